@@ -1,0 +1,66 @@
+#include "app/XmlFile.h"
+
+#include "app/FileError.h"
+#include "app/SafeSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace vaduvizu {
+
+namespace {
+
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_comments | pugi::parse_pi |
+                                  pugi::parse_declaration | pugi::parse_doctype |
+                                  pugi::parse_ws_pcdata_single;
+
+class ByteArrayWriter : public pugi::xml_writer {
+public:
+    QByteArray bytes;
+    void write(const void* data, size_t size) override {
+        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+};
+
+} // namespace
+
+bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
+    doc.reset();
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Cannot read \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    const pugi::xml_parse_result result =
+        doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()), ParseOptions);
+    if (!result) {
+        doc.reset();
+        throw FileError(
+            QStringLiteral("\"%1\" is not a valid XML file: %2 at offset %3")
+                .arg(QDir::toNativeSeparators(path), QString::fromUtf8(result.description()))
+                .arg(result.offset));
+    }
+    return true;
+}
+
+QByteArray xmlBytes(const pugi::xml_document& doc) {
+    ByteArrayWriter writer;
+    doc.save(writer, "  ", pugi::format_default | pugi::format_no_declaration, pugi::encoding_utf8);
+    return writer.bytes;
+}
+
+void saveXmlFile(const pugi::xml_document& doc, const QString& path) {
+    saveFile(path, xmlBytes(doc));
+}
+
+XmlValue childText(const pugi::xml_node& parent, const char* name) {
+    const pugi::xml_node child = parent.child(name);
+    if (!child)
+        return {};
+    return {true, QString::fromUtf8(child.child_value())};
+}
+
+} // namespace vaduvizu
