@@ -7,14 +7,14 @@
 namespace vaduvizu::image {
 
 // Both images decoded for a person, and what is wrong with them.
-struct ImageInspection {
+struct ImageReport {
     QStringList lines;    // the decoded settings and every rule in use
     QStringList problems; // empty when both images are well-formed
 };
 
 // Decodes the parameter image and the rules image and verifies their lengths, the checksum,
 // the rules-image and table addresses, the counts and that unused bytes are zero.
-ImageInspection inspectImages(std::span<const std::uint8_t> parameterImage,
-                              std::span<const std::uint8_t> rulesImage);
+ImageReport reportImages(std::span<const std::uint8_t> parameterImage,
+                         std::span<const std::uint8_t> rulesImage);
 
 } // namespace vaduvizu::image
