@@ -1,6 +1,6 @@
 // Speed of the image compiler: the build alone, and the build with the writing of both image
 // files compared with writing the same bytes through the safe-save helper alone.
-#include "app/SafeSave.h"
+#include "common/SafeSave.h"
 #include "image/ImageCompiler.h"
 
 #include <QByteArray>

@@ -8,11 +8,11 @@
 //
 // BM_StartupRatio reports startup_ms, minimal_ms (medians), ratio and peak_rss_MB as counters.
 // BM_WindowsInProcess measures the windows alone, in an application already running.
-#include "app/MessageBoxes.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
-#include "app/UrlOpener.h"
-#include "texts/HttpClient.h"
+#include "platform/HttpClient.h"
+#include "platform/MessageBoxes.h"
+#include "platform/UrlOpener.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 // Loading the text table with a language file that sets all 6300 entries, beside the time
 // to only read that file's bytes. Prints the ratio of the two medians at the end.
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTable.h"
 

@@ -1,17 +1,12 @@
 #include "app/AppFolders.h"
 
+#include "common/Paths.h"
 #include "projects/ProjectStore.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace vaduvizu {
-
-QString joinPath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
 
 void setUpFolders(AppState& state, const QString& applicationFolder) {
     // absolutePath() also turns "\" into "/" on Windows and drops a trailing separator.

@@ -1,13 +1,10 @@
 #pragma once
 
-#include "app/AppState.h"
+#include "common/AppState.h"
 
 #include <QString>
 
 namespace vaduvizu {
-
-// folder + "/" + name, without doubling the separator when folder is a root ("/", "C:/").
-QString joinPath(const QString& folder, const QString& name);
 
 // Sets the application, master, projects and language folders from the folder that holds
 // the executable and creates MASTER, PROJECTS and LANGUAGE, in that order, when missing.

@@ -1,7 +1,7 @@
 #include "app/GeneralErrorHandler.h"
 
-#include "app/FileError.h"
-#include "app/MessageBoxes.h"
+#include "common/FileError.h"
+#include "platform/MessageBoxes.h"
 
 #include <QTextStream>
 

@@ -1,7 +1,7 @@
 #include "app/SettingsFile.h"
 
-#include "app/FileError.h"
-#include "app/XmlFile.h"
+#include "common/FileError.h"
+#include "common/XmlFile.h"
 
 #include <pugixml.hpp>
 

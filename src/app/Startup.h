@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "texts/TextTable.h"
+#include "widgets/AppContext.h"
 
 #include <QString>
 #include <memory>

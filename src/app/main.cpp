@@ -1,10 +1,10 @@
 #include "app/GeneralErrorHandler.h"
-#include "app/MessageBoxes.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
-#include "app/TerminationSignals.h"
-#include "app/UrlOpener.h"
-#include "texts/HttpClient.h"
+#include "platform/HttpClient.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TerminationSignals.h"
+#include "platform/UrlOpener.h"
 
 #include <QTextStream>
 

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "parameters/ParGenCheck.h"
 #include "parameters/ParGenForm.h"
 #include "projects/ProjectStore.h"

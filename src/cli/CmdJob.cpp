@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "update/UpdateJobFile.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "app/FileError.h"
 #include "cli/Commands.h"
+#include "common/FileError.h"
 #include "texts/LanguageFileFormat.h"
 #include "texts/LanguageLint.h"
 

@@ -1,8 +1,8 @@
 #include "image/ImageCompiler.h"
 
-#include "app/FileError.h"
-#include "app/SafeSave.h"
-#include "app/XmlFile.h"
+#include "common/FileError.h"
+#include "common/SafeSave.h"
+#include "common/XmlFile.h"
 #include "image/ImageBuildError.h"
 #include "image/ImageConversions.h"
 #include "projects/ProjectStore.h"

@@ -1,6 +1,6 @@
 #include "image/ImageConversions.h"
 
-#include "parameters/DecimalNumber.h"
+#include "common/DecimalNumber.h"
 #include "parameters/RegionalPlan.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "parameters/ParGenCheck.h"
 
-#include "parameters/DecimalNumber.h"
+#include "common/DecimalNumber.h"
 #include "parameters/RegionalPlan.h"
 
 namespace vaduvizu {

@@ -1,6 +1,6 @@
 #include "parameters/ParameterFile.h"
 
-#include "app/XmlFile.h"
+#include "common/XmlFile.h"
 
 #include <pugixml.hpp>
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/PlaceholderDialog.h"
+#include "texts/TextTable.h"
+#include "widgets/AppContext.h"
+#include "widgets/PlaceholderDialog.h"
 
 namespace vaduvizu {
 
@@ -8,7 +10,8 @@ namespace vaduvizu {
 class TFParGen : public PlaceholderDialog {
 public:
     explicit TFParGen(AppContext& context, QWidget* parent = nullptr)
-        : PlaceholderDialog(context, QStringLiteral("TFParGen"), 400, parent) {}
+        : PlaceholderDialog(
+              QStringLiteral("TFParGen"), [&context] { return context.texts[400]; }, parent) {}
 };
 
 } // namespace vaduvizu

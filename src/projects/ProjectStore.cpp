@@ -1,6 +1,6 @@
 #include "projects/ProjectStore.h"
 
-#include "app/AppFolders.h"
+#include "common/Paths.h"
 
 #include <QDir>
 #include <QDirIterator>

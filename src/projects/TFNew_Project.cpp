@@ -1,10 +1,10 @@
 #include "projects/TFNew_Project.h"
 
-#include "app/AppContext.h"
-#include "app/MessageBoxes.h"
-#include "app/TitlePanel.h"
+#include "platform/MessageBoxes.h"
 #include "projects/ProjectStore.h"
 #include "texts/TextTable.h"
+#include "widgets/AppContext.h"
+#include "widgets/TitlePanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "projects/TFOpenConf.h"
 
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/TitlePanel.h"
+#include "common/AppState.h"
 #include "projects/ProjectStore.h"
 #include "texts/TextTable.h"
+#include "widgets/AppContext.h"
+#include "widgets/TitlePanel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "rules/GridRowCommands.h"
 
-#include "app/MessageBoxes.h"
+#include "platform/MessageBoxes.h"
 #include "texts/TextTable.h"
 
 namespace vaduvizu {

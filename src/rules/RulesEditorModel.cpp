@@ -1,6 +1,6 @@
 #include "rules/RulesEditorModel.h"
 
-#include "parameters/DecimalNumber.h"
+#include "common/DecimalNumber.h"
 #include "parameters/ParameterFile.h"
 #include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"

@@ -1,8 +1,8 @@
 #include "rules/RulesFile.h"
 
-#include "app/FileError.h"
-#include "app/SafeSave.h"
-#include "app/XmlFile.h"
+#include "common/FileError.h"
+#include "common/SafeSave.h"
+#include "common/XmlFile.h"
 #include "rules/GridRowCommands.h"
 
 #include <QDir>

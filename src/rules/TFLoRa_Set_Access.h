@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/PlaceholderDialog.h"
+#include "texts/TextTable.h"
+#include "widgets/AppContext.h"
+#include "widgets/PlaceholderDialog.h"
 
 namespace vaduvizu {
 
@@ -8,7 +10,9 @@ namespace vaduvizu {
 class TFLoRa_Set_Access : public PlaceholderDialog {
 public:
     explicit TFLoRa_Set_Access(AppContext& context, QWidget* parent = nullptr)
-        : PlaceholderDialog(context, QStringLiteral("TFLoRa_Set_Access"), 1200, parent) {}
+        : PlaceholderDialog(
+              QStringLiteral("TFLoRa_Set_Access"), [&context] { return context.texts[1200]; },
+              parent) {}
 };
 
 } // namespace vaduvizu

@@ -1,6 +1,6 @@
 #include "texts/LanguageFile.h"
 
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "texts/LanguageFileFormat.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "texts/LanguageFileFormat.h"
 
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "texts/TextTable.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "texts/TFAbout.h"
 
-#include "app/AppContext.h"
-#include "app/ProductIdentity.h"
-#include "app/UrlOpener.h"
-#include "texts/ClickableLabel.h"
+#include "common/ProductIdentity.h"
+#include "platform/UrlOpener.h"
 #include "texts/VersionCheck.h"
+#include "widgets/AppContext.h"
+#include "widgets/ClickableLabel.h"
 
 #include <QLabel>
 #include <QPushButton>

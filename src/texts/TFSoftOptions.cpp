@@ -1,15 +1,15 @@
 #include "texts/TFSoftOptions.h"
 
-#include "app/AppContext.h"
-#include "app/AppState.h"
-#include "app/MessageBoxes.h"
-#include "app/TitlePanel.h"
-#include "app/UrlOpener.h"
-#include "texts/ClickableLabel.h"
+#include "common/AppState.h"
+#include "platform/MessageBoxes.h"
+#include "platform/UrlOpener.h"
 #include "texts/LanguageFile.h"
 #include "texts/LanguageList.h"
 #include "texts/TextTable.h"
 #include "texts/VersionCheck.h"
+#include "widgets/AppContext.h"
+#include "widgets/ClickableLabel.h"
+#include "widgets/TitlePanel.h"
 
 #include <QBitmap>
 #include <QCheckBox>

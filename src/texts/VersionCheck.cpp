@@ -1,7 +1,7 @@
 #include "texts/VersionCheck.h"
 
-#include "app/ProductIdentity.h"
-#include "texts/HttpClient.h"
+#include "common/ProductIdentity.h"
+#include "platform/HttpClient.h"
 
 namespace vaduvizu {
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "app/PlaceholderDialog.h"
+#include "texts/TextTable.h"
+#include "widgets/AppContext.h"
+#include "widgets/PlaceholderDialog.h"
 
 namespace vaduvizu {
 
@@ -8,7 +10,8 @@ namespace vaduvizu {
 class TFBoot : public PlaceholderDialog {
 public:
     explicit TFBoot(AppContext& context, QWidget* parent = nullptr)
-        : PlaceholderDialog(context, QStringLiteral("TFBoot"), 1002, parent) {}
+        : PlaceholderDialog(
+              QStringLiteral("TFBoot"), [&context] { return context.texts[1002]; }, parent) {}
 };
 
 } // namespace vaduvizu

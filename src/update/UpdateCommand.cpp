@@ -1,7 +1,7 @@
 #include "update/UpdateCommand.h"
 
-#include "app/FileError.h"
-#include "app/XmlFile.h"
+#include "common/FileError.h"
+#include "common/XmlFile.h"
 #include "image/ImageBuildError.h"
 #include "image/ImageCompiler.h"
 #include "image/ImageConversions.h"

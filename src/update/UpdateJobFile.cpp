@@ -1,6 +1,6 @@
 #include "update/UpdateJobFile.h"
 
-#include "app/XmlFile.h"
+#include "common/XmlFile.h"
 #include "projects/ProjectStore.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "app/AppFolders.h"
+#include "common/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "app/GeneralErrorHandler.h"
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "support/RecordingMessageBoxes.h"
 
 #include <functional>

@@ -1,5 +1,5 @@
-#include "app/AppState.h"
 #include "app/SettingsFile.h"
+#include "common/AppState.h"
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
 #include "texts/LanguageFile.h"

@@ -1,5 +1,5 @@
 #include "app/SettingsFile.h"
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

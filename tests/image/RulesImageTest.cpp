@@ -1,4 +1,4 @@
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "image/ImageBuildError.h"
 #include "image/ImageCompiler.h"
 #include "image/TestProject.h"

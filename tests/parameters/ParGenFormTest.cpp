@@ -1,5 +1,5 @@
 #include "parameters/ParGenForm.h"
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "parameters/ParGenCheck.h"
 #include "parameters/RegionalPlan.h"
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "projects/ProjectStore.h"
 #include "support/StartedApp.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "rules/RulesEditorModel.h"
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "support/TempDir.h"
 #include "texts/TextTable.h"
 

@@ -1,5 +1,5 @@
 #include "rules/RulesFile.h"
-#include "app/FileError.h"
+#include "common/FileError.h"
 #include "rules/RulesEditorModel.h"
 #include "support/TempDir.h"
 

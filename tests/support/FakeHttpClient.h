@@ -1,6 +1,6 @@
 #pragma once
 
-#include "texts/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MessageBoxes.h"
-#include "app/UrlOpener.h"
+#include "platform/MessageBoxes.h"
+#include "platform/UrlOpener.h"
 
 #include <QStringList>
 #include <deque>

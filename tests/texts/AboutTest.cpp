@@ -1,10 +1,10 @@
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "texts/TFAbout.h"
 #include "texts/TextTable.h"
 #include "texts/VersionCheck.h"
+#include "widgets/AppContext.h"
 
 #include <QLabel>
 #include <QPushButton>

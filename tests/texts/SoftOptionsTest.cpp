@@ -1,5 +1,4 @@
-#include "app/AppContext.h"
-#include "app/AppState.h"
+#include "common/AppState.h"
 #include "support/FakeHttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMessageBoxes.h"
@@ -7,6 +6,7 @@
 #include "texts/TFSoftOptions.h"
 #include "texts/TextTable.h"
 #include "texts/VersionCheck.h"
+#include "widgets/AppContext.h"
 
 #include <QCheckBox>
 #include <QFile>

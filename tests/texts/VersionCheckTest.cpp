@@ -1,6 +1,6 @@
 #include "texts/VersionCheck.h"
+#include "platform/HttpClient.h"
 #include "support/LocalHttpServer.h"
-#include "texts/HttpClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "update/UpdateJobFile.h"
-#include "app/FileError.h"
-#include "app/XmlFile.h"
+#include "common/FileError.h"
+#include "common/XmlFile.h"
 #include "support/TempDir.h"
 
 #include <QDir>

@@ -1,7 +1,4 @@
-#include "app/PlaceholderDialog.h"
-
-#include "app/AppContext.h"
-#include "texts/TextTable.h"
+#include "widgets/PlaceholderDialog.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -9,9 +6,9 @@
 
 namespace vaduvizu {
 
-PlaceholderDialog::PlaceholderDialog(AppContext& context, const QString& objectName,
-                                     int captionText, QWidget* parent)
-    : QDialog(parent), m_context(context), m_captionText(captionText) {
+PlaceholderDialog::PlaceholderDialog(const QString& objectName, std::function<QString()> caption,
+                                     QWidget* parent)
+    : QDialog(parent), m_caption(std::move(caption)) {
     setObjectName(objectName);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("Btn_Cancel"));
@@ -22,7 +19,7 @@ PlaceholderDialog::PlaceholderDialog(AppContext& context, const QString& objectN
 }
 
 void PlaceholderDialog::Set_Lang() {
-    setWindowTitle(m_context.texts[m_captionText]);
+    setWindowTitle(m_caption());
 }
 
 } // namespace vaduvizu

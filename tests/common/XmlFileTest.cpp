@@ -1,5 +1,5 @@
-#include "app/XmlFile.h"
-#include "app/FileError.h"
+#include "common/XmlFile.h"
+#include "common/FileError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

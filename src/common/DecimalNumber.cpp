@@ -1,4 +1,4 @@
-#include "parameters/DecimalNumber.h"
+#include "common/DecimalNumber.h"
 
 #include <charconv>
 

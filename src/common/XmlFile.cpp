@@ -1,7 +1,7 @@
-#include "app/XmlFile.h"
+#include "common/XmlFile.h"
 
-#include "app/FileError.h"
-#include "app/SafeSave.h"
+#include "common/FileError.h"
+#include "common/SafeSave.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/PictureIcons.h"
+#include "widgets/PictureIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,11 +2,11 @@
 // to PNG files in FOLDER (default "screenshots"), on Qt's offscreen platform, with no display.
 // The windows run on a throw-away application folder with one example configuration; the
 // language files beside this program are used when present.
-#include "app/MessageBoxes.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
-#include "app/UrlOpener.h"
-#include "texts/HttpClient.h"
+#include "platform/HttpClient.h"
+#include "platform/MessageBoxes.h"
+#include "platform/UrlOpener.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "texts/HttpClient.h"
+#include "platform/HttpClient.h"
 
 #include <curl/curl.h>
 #include <memory>

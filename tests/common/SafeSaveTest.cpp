@@ -1,5 +1,5 @@
-#include "app/SafeSave.h"
-#include "app/FileError.h"
+#include "common/SafeSave.h"
+#include "common/FileError.h"
 #include "support/TempDir.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "texts/ClickableLabel.h"
+#include "widgets/ClickableLabel.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "app/SafeSave.h"
+#include "common/SafeSave.h"
 
-#include "app/FileError.h"
+#include "common/FileError.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -2,7 +2,7 @@
 // sits on a plain magenta margin: the options dialog draws the pictures transparent, taking
 // the colour of the bottom-left pixel as the transparent one.
 //
-// Build and run with scripts/make-flags.sh; the pictures are committed, so the build does
+// Build and run with tools/make-flags.sh; the pictures are committed, so the build does
 // not need this tool.
 
 #include <QGuiApplication>

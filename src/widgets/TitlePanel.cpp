@@ -1,6 +1,6 @@
-#include "app/TitlePanel.h"
+#include "widgets/TitlePanel.h"
 
-#include "app/ProductIdentity.h"
+#include "common/ProductIdentity.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
