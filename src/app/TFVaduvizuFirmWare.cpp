@@ -22,10 +22,13 @@
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/PictureIcons.h"
+#include "widgets/UserInputBlocker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -98,9 +101,9 @@ QFrame* makeShape(QWidget* parent, const char* name, QRect geometry, QFrame::Sha
 
 } // namespace
 
-TFVaduvizuFirmWare::TFVaduvizuFirmWare(AppContext& context, const QString& applicationFolder,
-                                       QWidget* parent)
-    : QWidget(parent), m_context(context) {
+TFVaduvizuFirmWare::TFVaduvizuFirmWare(AppContext& context, const UpdateSeams& seams,
+                                       const QString& applicationFolder, QWidget* parent)
+    : QWidget(parent), m_context(context), m_seams(seams) {
     setObjectName(QStringLiteral("TFVaduvizuFirmWare"));
     FormCreate(applicationFolder);
 }
@@ -355,6 +358,26 @@ void TFVaduvizuFirmWare::Update_Device() {
         m_boot->exec();
         return;
     }
+}
+
+LaunchOutcome TFVaduvizuFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter,
+                                                bool tipo) {
+    Q_UNUSED(tipo);
+    LaunchOutcome outcome;
+    {
+        // A window that does not repaint for minutes is offered for killing by the desktop;
+        // so the wait goes on repainting, while input stays blocked as the update requires.
+        const UserInputBlocker blocker;
+        outcome = m_seams.programs.run(NomeSW, QProcess::splitCommand(Parameter),
+                                       m_context.state.applicationFolder, m_programWaitLimit,
+                                       [] { QCoreApplication::processEvents(); });
+    }
+    // Without this box a program that never ran would look like an update that happened.
+    if (!outcome.started) {
+        QWidget* over = QApplication::activeModalWidget();
+        m_context.boxes.error(over ? over : this, outcome.error);
+    }
+    return outcome;
 }
 
 void TFVaduvizuFirmWare::closeEvent(QCloseEvent* event) {

@@ -17,11 +17,11 @@ namespace {
 QString unstartableReason(const QString& program) {
     const QFileInfo file(program);
     if (!file.exists())
-        return QStringLiteral("%1 does not exist.").arg(program);
+        return QStringLiteral("Cannot start %1: the file does not exist.").arg(program);
     if (file.isDir())
-        return QStringLiteral("%1 is a folder, not a program.").arg(program);
+        return QStringLiteral("Cannot start %1: it is a folder, not a program.").arg(program);
     if (!file.isExecutable())
-        return QStringLiteral("%1 is not executable.").arg(program);
+        return QStringLiteral("Cannot start %1: the file is not executable.").arg(program);
     return {};
 }
 

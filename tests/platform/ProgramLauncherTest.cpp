@@ -2,27 +2,16 @@
 #include "platform/Clock.h"
 #include "support/FakeClock.h"
 #include "support/TempDir.h"
+#include "support/TestPrograms.h"
 
-#include <QFile>
-#include <csignal>
 #include <gtest/gtest.h>
 
 namespace vaduvizu::test {
 namespace {
 
-// A shell script in dir, executable unless told otherwise.
-QString script(const TempDir& dir, const QString& name, const QByteArray& body,
-               bool executable = true) {
-    const QString path = dir.write(name, "#!/bin/sh\n" + body);
-    if (executable)
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
-    return path;
-}
-
 TEST(DetachedProgramLauncher, WaitsForAProgramThatEndsAtOnce) {
     TempDir dir;
-    const QString program =
-        script(dir, QStringLiteral("Quick"), "printf '%s\\n' \"$PWD\" \"$#\" > ran.txt\n");
+    const QString program = writeScript(dir, QStringLiteral("Quick"), NotesItsStart);
     SteadyClock clock;
     DetachedProgramLauncher launcher(clock);
     int waits = 0;
@@ -40,7 +29,7 @@ TEST(DetachedProgramLauncher, WaitsForAProgramThatEndsAtOnce) {
 
 TEST(DetachedProgramLauncher, LeavesAProgramRunningPastTheLimit) {
     TempDir dir;
-    const QString program = script(dir, QStringLiteral("Slow"), "exec sleep 60\n");
+    const QString program = writeScript(dir, QStringLiteral("Slow"), RunsLong);
     FakeClock clock;
     DetachedProgramLauncher launcher(clock);
     int waits = 0;
@@ -50,18 +39,14 @@ TEST(DetachedProgramLauncher, LeavesAProgramRunningPastTheLimit) {
     ASSERT_TRUE(outcome.started);
     EXPECT_FALSE(outcome.ended);
     EXPECT_EQ(waits, 20) << "one look every 10 ms until the limit";
-    ASSERT_GT(outcome.processId, 0);
     EXPECT_FALSE(DetachedProgramLauncher::hasEnded(outcome.processId)) << "left running";
-    ::kill(pid_t(outcome.processId), SIGKILL);
-    SteadyClock steady;
-    for (int i = 0; i < 500 && !DetachedProgramLauncher::hasEnded(outcome.processId); ++i)
-        steady.sleepMs(10);
-    EXPECT_TRUE(DetachedProgramLauncher::hasEnded(outcome.processId));
+    EXPECT_TRUE(endProgram(outcome.processId));
 }
 
 TEST(DetachedProgramLauncher, NamesTheProgramThatCannotBeStarted) {
     TempDir dir;
-    const QString plainFile = script(dir, QStringLiteral("NotExecutable"), "exit 0\n", false);
+    const QString plainFile =
+        writeScript(dir, QStringLiteral("NotExecutable"), "exit 0\n", /*executable=*/false);
     const struct {
         QString program;
         const char* reason;
