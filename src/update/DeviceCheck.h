@@ -9,8 +9,8 @@ class Clock;
 class EchoClient;
 
 // Texts of the update dialog's device check.
-inline constexpr int DeviceNotFoundText = 1036; // warning: the device did not answer
-inline constexpr int CheckAddressText = 1037;   // error: the address cannot be pinged
+inline constexpr int TextDeviceNotFound = 1036; // warning: the device did not answer
+inline constexpr int TextCheckAddress = 1037;   // error: the address cannot be pinged
 
 // The device check of the update dialog: echo requests to the device until it has answered
 // twice or 5000 ms have passed. Between the requests it sleeps in 10 ms steps and lets the
