@@ -39,9 +39,13 @@ QVBoxLayout* DialogBase::bodyLayout() {
     return m_body;
 }
 
-QPushButton* DialogBase::addButton(const QString& objectName) {
+QWidget* DialogBase::buttonPanel() {
     frameLayout();
-    auto* button = namedChild<QPushButton>(m_buttons->parentWidget(), objectName);
+    return m_buttons->parentWidget();
+}
+
+QPushButton* DialogBase::addButton(const QString& objectName) {
+    auto* button = namedChild<QPushButton>(buttonPanel(), objectName);
     button->setAutoDefault(false);
     m_buttons->addWidget(button);
     return button;

@@ -38,6 +38,8 @@ protected:
     // button is the dialog's default, nor becomes it by taking the focus: a dialog that wants
     // Enter to press one calls setDefault(true) on it.
     QPushButton* addButton(const QString& objectName);
+    // The panel of the button row, e.g. to give it a fixed height.
+    QWidget* buttonPanel();
 
     // A dialog the user cannot resize, with only the close box in its title bar.
     void setFixedClientSize(int width, int height);
