@@ -197,7 +197,9 @@ void TFVaduvizuFirmWare::Create_Windows() {
     m_about = new TFAbout(m_context, this);
     m_options = new TFSoftOptions(m_context, this);
     m_parGen = new TFParGen(m_context, this);
-    m_boot = new TFBoot(m_context, this);
+    m_boot = new TFBoot(
+        m_context, m_seams,
+        [this](const QString& program) { Start_Program(program, QString(), false); }, this);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this);
 }
 
@@ -346,6 +348,7 @@ void TFVaduvizuFirmWare::Update_Device() {
         m_context.boxes.error(this, result.message);
         return;
     case UpdateDeviceResult::Outcome::ImagesWritten:
+        m_boot->Form_Type = TFBoot::EthernetMode;
         m_boot->exec();
         return;
     }

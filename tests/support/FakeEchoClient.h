@@ -10,8 +10,8 @@
 
 namespace vaduvizu::test {
 
-// Answers echo requests from a script, spending the round trip on a fake clock. A request
-// beyond the script is answered like the last entry (silence when there is none).
+// Answers echo requests to an IPv4 address from a script, spending the round trip on a fake clock.
+// A request beyond the script is answered like the last entry (silence when there is none).
 class FakeEchoClient : public EchoClient {
 public:
     struct Answer {
@@ -40,6 +40,8 @@ public:
             duringRequest();
         if (failure)
             throw *failure;
+        if (!parseIpv4(host)) // as the real client
+            throw EchoError(EchoError::Kind::BadHost, host);
         Answer answer = script.empty() ? (m_last ? *m_last : silence()) : script.front();
         if (!script.empty()) {
             script.pop_front();
