@@ -19,7 +19,8 @@ struct FullProject {
 
     FullProject() {
         saveParGenForm(defaultParGenForm(), parGenPath);
-        RulesEditorModel model = openRulesEditor(parGenPath, rulesPath);
+        RulesEditorModel model = openRulesEditor(parGenPath);
+        loadRulesIntoEditor(model, rulesPath);
         for (int row = 1; row < model.uplink.rowCount(); ++row) {
             const QStringList uplink = {
                 "Y", QString::number(row * 6 % 1537),          "10", "Y", "N", "Y", "60",
@@ -39,7 +40,8 @@ void BM_OpenRulesEditorAndCheck(benchmark::State& state) {
     const FullProject project;
     const TextTable texts;
     for (auto _ : state) {
-        const RulesEditorModel model = openRulesEditor(project.parGenPath, project.rulesPath);
+        RulesEditorModel model = openRulesEditor(project.parGenPath);
+        loadRulesIntoEditor(model, project.rulesPath);
         const std::optional<QString> failure = Controllo_dati(model, texts);
         if (failure || model.uplink.cell(256, UplinkColumn::StartByte).isEmpty())
             state.SkipWithError("the full rules file did not open as expected");

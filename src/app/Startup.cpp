@@ -6,7 +6,13 @@ namespace vaduvizu {
 
 Startup::Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClient& http,
                  UrlOpener& urls)
-    : context{state, texts, boxes, http, urls, [this] { m_mainWindow->Change_Language(); }},
+    : context{state,
+              texts,
+              boxes,
+              http,
+              urls,
+              Grid_Row_Buffer,
+              [this] { m_mainWindow->Change_Language(); }},
       m_mainWindow(std::make_unique<TFVaduvizuFirmWare>(context, applicationFolder)) {
     m_mainWindow->Create_Windows();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/AppState.h"
+#include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 
@@ -24,6 +25,7 @@ public:
 
     AppState state;
     TextTable texts;
+    GridRowBuffer Grid_Row_Buffer;
     AppContext context;
 
     TFVaduvizuFirmWare& mainWindow() { return *m_mainWindow; }

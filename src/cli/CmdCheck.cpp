@@ -32,8 +32,10 @@ int runCheck(const QStringList& args, Io& io) {
 
     try {
         const ParGenForm form = openParGenForm(parGenPath);
-        const RulesEditorModel rules = openRulesEditor(
-            parGenPath, rulesPath, [&](int text) { io.err << texts[text] << "\n"; });
+        RulesEditorModel rules = openRulesEditor(parGenPath);
+        if (rules.payloadSizeNotSet())
+            io.err << texts[TextPayloadSizeNotSet] << "\n";
+        loadRulesIntoEditor(rules, rulesPath);
         const auto notShown = [&](int count, const char* list) {
             if (count > 0)
                 io.err << "vaduvizu-cli check: " << count << " " << list << " rules of \""

@@ -1,11 +1,6 @@
 #include "rules/GridRowCommands.h"
 
-#include "platform/MessageBoxes.h"
-#include "texts/TextTable.h"
-
 namespace vaduvizu {
-
-QStringList Grid_Row_Buffer;
 
 namespace {
 
@@ -44,29 +39,40 @@ void Insert_Grid_Row(int row, GridTable& table, bool markEnabled) {
         table.setCell(row, 1, QStringLiteral("Y"));
 }
 
-void Copy_Grid_Row(const GridTable& table, int row) {
-    Grid_Row_Buffer.clear();
+void Copy_Grid_Row(const GridTable& table, int row, GridRowBuffer& Grid_Row_Buffer) {
+    Grid_Row_Buffer.fields.clear();
     for (int column = 1; column < table.columnCount(); ++column)
-        Grid_Row_Buffer.append(table.cell(row, column));
+        Grid_Row_Buffer.fields.append(table.cell(row, column));
 }
 
-bool Paste_Grid_Row(GridTable& table, int row, bool copied, const TextTable& texts,
-                    MessageBoxes& boxes, QWidget* parent) {
+PasteOutcome Paste_Grid_Row(GridTable& table, int row, bool copied,
+                            const GridRowBuffer& Grid_Row_Buffer, bool overwrite) {
     if (!isRecordRow(table, row))
-        return false;
-    if (!copied) {
-        boxes.error(parent, texts[TextPasteNoCopy]);
-        return false;
-    }
-    if (Grid_Row_Buffer.size() != table.columnCount() - 1) {
-        boxes.error(parent, texts[TextPasteWrongWidth]);
-        return false;
-    }
-    if (isGridRowInUse(table, row) && !boxes.confirm(parent, texts[TextPasteOverwrite]))
-        return false;
+        return PasteOutcome::NotARecordRow;
+    if (!copied)
+        return PasteOutcome::NoCopy;
+    if (Grid_Row_Buffer.fields.size() != table.columnCount() - 1)
+        return PasteOutcome::WrongWidth;
+    if (isGridRowInUse(table, row) && !overwrite)
+        return PasteOutcome::NeedsOverwriteQuestion;
     for (int column = 1; column < table.columnCount(); ++column)
-        table.setCell(row, column, Grid_Row_Buffer[column - 1]);
-    return true;
+        table.setCell(row, column, Grid_Row_Buffer.fields[column - 1]);
+    return PasteOutcome::Pasted;
+}
+
+std::optional<int> pasteOutcomeText(PasteOutcome outcome) {
+    switch (outcome) {
+    case PasteOutcome::NoCopy:
+        return TextPasteNoCopy;
+    case PasteOutcome::WrongWidth:
+        return TextPasteWrongWidth;
+    case PasteOutcome::NeedsOverwriteQuestion:
+        return TextPasteOverwrite;
+    case PasteOutcome::Pasted:
+    case PasteOutcome::NotARecordRow:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool isGridRowInUse(const GridTable& table, int row) {

@@ -5,12 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-class QWidget;
-
 namespace vaduvizu {
-
-class MessageBoxes;
-class TextTable;
 
 // Texts of the row commands.
 inline constexpr int TextPasteOverwrite = 1100;  // "Row Already used. Do you want to overwrite..."
@@ -19,8 +14,11 @@ inline constexpr int TextPasteNoCopy = 1102;     // "Error!!! Copy a valid row b
 inline constexpr int TextInsertLosesLastRow = 1256;
 
 // The one copied row shared by every table editor for the whole run: the texts of the field
-// columns 1 .. C - 1 of the row copied last, in column order.
-extern QStringList Grid_Row_Buffer;
+// columns 1 .. C - 1 of the row copied last, in column order. Start-up creates the one instance;
+// the windows reach it through their context.
+struct GridRowBuffer {
+    QStringList fields;
+};
 
 // The row commands act on the field columns 1 .. C - 1 of record rows 1 .. R - 1, hidden
 // columns included; the row-number column and the row count never change. A row outside the
@@ -33,14 +31,28 @@ void Delete_Grid_Row(int row, GridTable& table);
 // row; with markEnabled its column 1 becomes "Y". Ask insertLosesLastRow() first.
 void Insert_Grid_Row(int row, GridTable& table, bool markEnabled);
 
-// Replaces Grid_Row_Buffer with the field texts of row.
-void Copy_Grid_Row(const GridTable& table, int row);
+// Replaces the buffer's fields with the field texts of row.
+void Copy_Grid_Row(const GridTable& table, int row, GridRowBuffer& Grid_Row_Buffer);
 
-// Writes Grid_Row_Buffer into row. copied tells whether a row of this table was copied since
-// its editor opened; without one, or with a buffer of another width, shows the error and stops.
-// A row in use is overwritten only after a Yes to text 1100. Returns true when pasted.
-bool Paste_Grid_Row(GridTable& table, int row, bool copied, const TextTable& texts,
-                    MessageBoxes& boxes, QWidget* parent = nullptr);
+// What a paste did, or why it did nothing. The editor shows the text of a refusal; on
+// NeedsOverwriteQuestion it asks text 1100 and, on Yes, pastes again with overwrite set.
+enum class PasteOutcome {
+    Pasted,
+    NotARecordRow,          // nothing to show
+    NoCopy,                 // text 1102
+    WrongWidth,             // text 1101
+    NeedsOverwriteQuestion, // text 1100
+};
+
+// The text the editor shows for an outcome (a refusal or the overwrite question); nullopt for
+// Pasted and NotARecordRow.
+std::optional<int> pasteOutcomeText(PasteOutcome outcome);
+
+// Writes the buffer into row. copied tells whether a row of this table was copied since its
+// editor opened; without one, or with a buffer of another width, nothing changes. A row in use
+// is overwritten only with overwrite set.
+PasteOutcome Paste_Grid_Row(GridTable& table, int row, bool copied,
+                            const GridRowBuffer& Grid_Row_Buffer, bool overwrite = false);
 
 // A record row is in use when a field cell that is not a check box holds more than blanks;
 // a row holding only check-box values counts as free.

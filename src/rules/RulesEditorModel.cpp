@@ -2,7 +2,6 @@
 
 #include "common/DecimalNumber.h"
 #include "parameters/ParameterFile.h"
-#include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"
 
 #include <limits>
@@ -95,33 +94,33 @@ void resetRulesTables(RulesEditorModel& model) {
     resetTable(model.downlink, recordRows, DownlinkColumn::FPort, model.FPortFixed);
 }
 
-RulesEditorModel openRulesEditor(const QString& parGenPath, const QString& rulesPath,
-                                 const std::function<void(int)>& warn) {
+RulesEditorModel openRulesEditor(const QString& parGenPath) {
     RulesEditorModel model;
     const RulesEditorParameters parameters = readRulesEditorParameters(parGenPath);
     model.MaxPayloadSize = parameters.MaxPayloadSize;
     model.FPortFixed = parameters.FPortFixed;
     resetRulesTables(model);
-    if (model.MaxPayloadSize == 0 && warn)
-        warn(TextPayloadSizeNotSet);
-    model.rulesFile = readRulesFile(rulesPath, model.uplink, model.downlink);
     return model;
+}
+
+void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath) {
+    model.rulesFile = readRulesFile(rulesPath, model.uplink, model.downlink);
 }
 
 GridTable& rulesTable(RulesEditorModel& model, RulesPage page) {
     return page == RulesPage::Uplink ? model.uplink : model.downlink;
 }
 
-void copyRulesRow(RulesEditorModel& model, RulesPage page, int row) {
-    Copy_Grid_Row(rulesTable(model, page), row);
+void copyRulesRow(RulesEditorModel& model, RulesPage page, int row, GridRowBuffer& buffer) {
+    Copy_Grid_Row(rulesTable(model, page), row, buffer);
     model.Do_Copy_Uplink = page == RulesPage::Uplink;
     model.Do_Copy_Downlink = page == RulesPage::Downlink;
 }
 
-bool pasteRulesRow(RulesEditorModel& model, RulesPage page, int row, const TextTable& texts,
-                   MessageBoxes& boxes, QWidget* parent) {
+PasteOutcome pasteRulesRow(RulesEditorModel& model, RulesPage page, int row,
+                           const GridRowBuffer& buffer, bool overwrite) {
     const bool copied = page == RulesPage::Uplink ? model.Do_Copy_Uplink : model.Do_Copy_Downlink;
-    return Paste_Grid_Row(rulesTable(model, page), row, copied, texts, boxes, parent);
+    return Paste_Grid_Row(rulesTable(model, page), row, copied, buffer, overwrite);
 }
 
 std::optional<QString> Controllo_dati(const RulesEditorModel& model, const TextTable& texts) {

@@ -1,17 +1,14 @@
 #pragma once
 
+#include "rules/GridRowCommands.h"
 #include "rules/GridTable.h"
 #include "rules/RulesFile.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace vaduvizu {
 
-class MessageBoxes;
 class TextTable;
 
 // Texts of the rules editor's opening and check.
@@ -38,6 +35,9 @@ struct RulesEditorModel {
     bool Do_Copy_Uplink = false;
     bool Do_Copy_Downlink = false;
     RulesFileReading rulesFile; // what the opening found in the rules file
+
+    // The editor warns with text 1242 before it fills its tables.
+    bool payloadSizeNotSet() const { return MaxPayloadSize == 0; }
 };
 
 // The parameter file's values the rules editor uses, with its own defaults: payload size 0 when
@@ -54,23 +54,24 @@ RulesEditorParameters readRulesEditorParameters(const QString& parGenPath);
 // record row: its number r - 1, "Y" in Enable and nothing else, hidden cells included.
 void resetRulesTables(RulesEditorModel& model);
 
-// Opens the rules editor on a project: reads the parameter file, resets the tables, reports
-// text 1242 through warn when the payload size is 0 (the opening goes on), then fills the tables
-// from the rules file. Throws FileError when either file cannot be read or parsed.
-RulesEditorModel openRulesEditor(const QString& parGenPath, const QString& rulesPath,
-                                 const std::function<void(int textIndex)>& warn = {});
+// Opens the rules editor on a project in two steps. First the parameter file is read and the
+// tables reset; the editor then shows text 1242 when payloadSizeNotSet() (the opening goes on)
+// and fills the tables from the rules file with loadRulesIntoEditor. Each throws FileError when
+// its file cannot be read or parsed.
+RulesEditorModel openRulesEditor(const QString& parGenPath);
+void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath);
 
 // The editor's two pages, each with its table.
 enum class RulesPage { Uplink, Downlink };
 GridTable& rulesTable(RulesEditorModel& model, RulesPage page);
 
-// Copy Row on a page: fills Grid_Row_Buffer from the row and lets only this page's table take
-// the paste (the other page's copy flag is cleared).
-void copyRulesRow(RulesEditorModel& model, RulesPage page, int row);
+// Copy Row on a page: fills the buffer from the row and lets only this page's table take the
+// paste (the other page's copy flag is cleared).
+void copyRulesRow(RulesEditorModel& model, RulesPage page, int row, GridRowBuffer& buffer);
 
 // Paste Row on a page, passing that page's copy flag to Paste_Grid_Row.
-bool pasteRulesRow(RulesEditorModel& model, RulesPage page, int row, const TextTable& texts,
-                   MessageBoxes& boxes, QWidget* parent = nullptr);
+PasteOutcome pasteRulesRow(RulesEditorModel& model, RulesPage page, int row,
+                           const GridRowBuffer& buffer, bool overwrite = false);
 
 // Checks the enabled rows of both tables before the first empty start byte, uplink first.
 // Returns the message of the first failing check ("Error row " + r + the check's text, the

@@ -1,12 +1,10 @@
 #include "rules/GridRowCommands.h"
 #include "rules/RulesEditorModel.h"
-#include "support/RecordingMessageBoxes.h"
 #include "texts/TextTable.h"
 
 #include <gtest/gtest.h>
 
 using namespace vaduvizu;
-using vaduvizu::test::RecordingMessageBoxes;
 
 namespace {
 
@@ -130,10 +128,16 @@ TEST(GridRowCommands, InsertIntoFullRulesTableIsFlaggedBeforeTheLastRecordIsLost
     EXPECT_TRUE(insertLosesLastRow(model.downlink));
 }
 
+// The text the editor shows for an outcome, or "" when it shows none.
+QString shownText(PasteOutcome outcome) {
+    const TextTable texts;
+    const std::optional<int> text = pasteOutcomeText(outcome);
+    return text ? texts[*text] : QString();
+}
+
 class GridPaste : public ::testing::Test {
 protected:
-    TextTable texts;
-    RecordingMessageBoxes boxes;
+    GridRowBuffer buffer;
     GridTable table = smallTable();
 
     void SetUp() override {
@@ -144,46 +148,44 @@ protected:
 };
 
 TEST_F(GridPaste, CopyThenPasteIntoFreeRowCarriesHiddenColumnWithoutAsking) {
-    Copy_Grid_Row(table, 2);
-    EXPECT_EQ(Grid_Row_Buffer, QStringList({"Y", "s2", "h2"}));
-    EXPECT_TRUE(Paste_Grid_Row(table, 4, true, texts, boxes));
-    EXPECT_TRUE(boxes.shown.empty());
+    Copy_Grid_Row(table, 2, buffer);
+    EXPECT_EQ(buffer.fields, QStringList({"Y", "s2", "h2"}));
+    EXPECT_EQ(Paste_Grid_Row(table, 4, true, buffer), PasteOutcome::Pasted);
+    EXPECT_EQ(shownText(PasteOutcome::Pasted), "");
     EXPECT_EQ(rowsOf(table), "0|Y|s1|h1/1|Y|s2|h2/2|Y|s3|h3/3|Y|s2|h2");
     // The buffer stays for a further paste.
-    EXPECT_EQ(Grid_Row_Buffer, QStringList({"Y", "s2", "h2"}));
+    EXPECT_EQ(buffer.fields, QStringList({"Y", "s2", "h2"}));
 }
 
-TEST_F(GridPaste, RowInUseIsOverwrittenOnlyAfterYes) {
-    Copy_Grid_Row(table, 1);
-    boxes.nextAnswers = {false, true};
-    EXPECT_FALSE(Paste_Grid_Row(table, 3, true, texts, boxes));
+TEST_F(GridPaste, RowInUseIsOverwrittenOnlyAfterTheQuestion) {
+    Copy_Grid_Row(table, 1, buffer);
+    const PasteOutcome asked = Paste_Grid_Row(table, 3, true, buffer);
+    EXPECT_EQ(asked, PasteOutcome::NeedsOverwriteQuestion);
+    EXPECT_EQ(shownText(asked), "Row Already used. Do you want to overwrite the values?");
     EXPECT_EQ(table.cell(3, 2), "s3");
-    EXPECT_TRUE(Paste_Grid_Row(table, 3, true, texts, boxes));
+    EXPECT_EQ(Paste_Grid_Row(table, 3, true, buffer, true), PasteOutcome::Pasted);
     EXPECT_EQ(table.cell(3, 2), "s1");
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    for (const auto& box : boxes.shown) {
-        EXPECT_EQ(box.kind, "confirm");
-        EXPECT_EQ(box.text, "Row Already used. Do you want to overwrite the values?");
-    }
 }
 
-TEST_F(GridPaste, RefusedPastesShowTheirErrorAndChangeNothing) {
+TEST_F(GridPaste, RefusedPastesNameTheirErrorAndChangeNothing) {
     const QString before = rowsOf(table);
 
-    // A row copied elsewhere (another editor or an earlier opening) does not count.
-    Copy_Grid_Row(table, 1);
-    EXPECT_FALSE(Paste_Grid_Row(table, 4, false, texts, boxes));
+    // A row copied elsewhere (another editor or an earlier opening) does not count, even with
+    // the overwrite answered.
+    Copy_Grid_Row(table, 1, buffer);
+    const PasteOutcome noCopy = Paste_Grid_Row(table, 4, false, buffer, true);
 
     // A row of a table of another width.
-    Copy_Grid_Row(GridTable(3, 6), 1);
-    EXPECT_FALSE(Paste_Grid_Row(table, 4, true, texts, boxes));
+    Copy_Grid_Row(GridTable(3, 6), 1, buffer);
+    const PasteOutcome wrongWidth = Paste_Grid_Row(table, 4, true, buffer, true);
 
     EXPECT_EQ(rowsOf(table), before);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].kind, "error");
-    EXPECT_EQ(boxes.shown[0].text, "Error!!! Copy a valid row before Paste it");
-    EXPECT_EQ(boxes.shown[1].kind, "error");
-    EXPECT_EQ(boxes.shown[1].text, "Error in the Copy values!!! Copy a valid row before Paste it");
+    EXPECT_EQ(noCopy, PasteOutcome::NoCopy);
+    EXPECT_EQ(shownText(noCopy), "Error!!! Copy a valid row before Paste it");
+    EXPECT_EQ(wrongWidth, PasteOutcome::WrongWidth);
+    EXPECT_EQ(shownText(wrongWidth),
+              "Error in the Copy values!!! Copy a valid row before Paste it");
+    EXPECT_EQ(Paste_Grid_Row(table, 0, true, buffer), PasteOutcome::NotARecordRow);
 }
 
 } // namespace
@@ -192,27 +194,25 @@ namespace {
 
 // A copied row can be pasted only into the table it came from, and only within one opening.
 TEST(RulesRowCopy, PastesOnlyIntoTheTableCopiedFrom) {
-    const TextTable texts;
-    RecordingMessageBoxes boxes;
+    GridRowBuffer buffer;
     RulesEditorModel model;
     resetRulesTables(model);
     model.uplink.setCell(1, UplinkColumn::StartByte, "8");
     model.uplink.setCell(1, UplinkColumn::FPort, "5"); // hidden while the port is fixed
 
-    copyRulesRow(model, RulesPage::Uplink, 1);
-    EXPECT_FALSE(pasteRulesRow(model, RulesPage::Downlink, 2, texts, boxes));
-    EXPECT_TRUE(pasteRulesRow(model, RulesPage::Uplink, 2, texts, boxes));
+    copyRulesRow(model, RulesPage::Uplink, 1, buffer);
+    EXPECT_EQ(pasteRulesRow(model, RulesPage::Downlink, 2, buffer), PasteOutcome::NoCopy);
+    EXPECT_EQ(pasteRulesRow(model, RulesPage::Uplink, 2, buffer), PasteOutcome::Pasted);
     EXPECT_EQ(model.uplink.cell(2, UplinkColumn::StartByte), "8");
     EXPECT_EQ(model.uplink.cell(2, UplinkColumn::FPort), "5");
 
-    copyRulesRow(model, RulesPage::Downlink, 1);
-    EXPECT_FALSE(pasteRulesRow(model, RulesPage::Uplink, 3, texts, boxes));
+    copyRulesRow(model, RulesPage::Downlink, 1, buffer);
+    EXPECT_EQ(pasteRulesRow(model, RulesPage::Uplink, 3, buffer), PasteOutcome::NoCopy);
 
     // The buffer outlives the editor; the next opening needs a new copy.
-    RulesEditorModel reopened = openRulesEditor("", "");
-    EXPECT_FALSE(pasteRulesRow(reopened, RulesPage::Downlink, 1, texts, boxes));
-
-    ASSERT_EQ(boxes.texts(), QStringList(3, "Error!!! Copy a valid row before Paste it"));
+    RulesEditorModel reopened = openRulesEditor("");
+    loadRulesIntoEditor(reopened, "");
+    EXPECT_EQ(pasteRulesRow(reopened, RulesPage::Downlink, 1, buffer), PasteOutcome::NoCopy);
 }
 
 } // namespace

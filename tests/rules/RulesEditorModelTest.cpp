@@ -37,13 +37,12 @@ TEST_P(RulesEditorOpening, ReadsPayloadAndPortAndResetsEveryRow) {
     dir.write(RulesFileName, "<LoRaWAN_Set_Access><LoRaWAN_Uplink><row StartByte=\"1\" "
                              "FPort=\"77\"/></LoRaWAN_Uplink><LoRaWAN_Downlink/>"
                              "</LoRaWAN_Set_Access>");
-    QList<int> warnings;
-    const RulesEditorModel model = openRulesEditor(dir.file("ParGen.xml"), dir.file(RulesFileName),
-                                                   [&](int text) { warnings << text; });
+    RulesEditorModel model = openRulesEditor(dir.file("ParGen.xml"));
+    EXPECT_EQ(model.payloadSizeNotSet(), c.payload == 0);
+    loadRulesIntoEditor(model, dir.file(RulesFileName));
 
     EXPECT_EQ(model.MaxPayloadSize, c.payload);
     EXPECT_EQ(model.FPortFixed, c.fixed);
-    EXPECT_EQ(warnings, c.payload == 0 ? QList<int>{TextPayloadSizeNotSet} : QList<int>{});
     EXPECT_FALSE(model.Do_Copy_Uplink || model.Do_Copy_Downlink);
 
     const int rows = c.fixed ? 256 : 223;
@@ -85,23 +84,22 @@ INSTANTIATE_TEST_SUITE_P(
                     0, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The warning comes before the rules file is read, as the editor shows it before filling.
+// The warning is known before the rules file is read, as the editor shows it before filling.
 TEST(RulesEditorOpeningErrors, UnreadableFilesAreReportedWithTheirNames) {
     TempDir dir;
-    QList<int> warnings;
-    const auto warn = [&](int text) { warnings << text; };
     dir.write(RulesFileName, "<LoRaWAN_Set_Access>");
+    RulesEditorModel model = openRulesEditor(dir.file("ParGen.xml"));
+    EXPECT_TRUE(model.payloadSizeNotSet());
     try {
-        openRulesEditor(dir.file("ParGen.xml"), dir.file(RulesFileName), warn);
+        loadRulesIntoEditor(model, dir.file(RulesFileName));
         FAIL();
     } catch (const FileError& error) {
         EXPECT_TRUE(error.message().contains(RulesFileName)) << error.what();
     }
-    EXPECT_EQ(warnings, QList<int>{TextPayloadSizeNotSet});
 
     dir.write("ParGen.xml", "<Par_Gen><LoRa_Payload_Size>51</Par_Gen>");
     try {
-        openRulesEditor(dir.file("ParGen.xml"), dir.file(RulesFileName), warn);
+        openRulesEditor(dir.file("ParGen.xml"));
         FAIL();
     } catch (const FileError& error) {
         EXPECT_TRUE(error.message().contains("ParGen.xml")) << error.what();

@@ -1,4 +1,5 @@
 #include "common/AppState.h"
+#include "rules/GridRowCommands.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "texts/TFAbout.h"
@@ -24,7 +25,8 @@ TEST(About, ShowsTheFixedIdentityWhateverTheLanguage) {
     RecordingMessageBoxes boxes;
     FakeHttpClient http;
     RecordingUrlOpener urls;
-    AppContext context{state, texts, boxes, http, urls, {}};
+    GridRowBuffer rowBuffer;
+    AppContext context{state, texts, boxes, http, urls, rowBuffer, {}};
     TFAbout about(context);
     about.show();
 

@@ -1,4 +1,5 @@
 #include "common/AppState.h"
+#include "rules/GridRowCommands.h"
 #include "support/FakeHttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMessageBoxes.h"
@@ -82,7 +83,8 @@ protected:
     FakeHttpClient http;
     RecordingUrlOpener urls;
     int languageChanges = 0;
-    AppContext context{state, texts, boxes, http, urls, [this] {
+    GridRowBuffer rowBuffer;
+    AppContext context{state, texts, boxes, http, urls, rowBuffer, [this] {
                            ++languageChanges;
                            dialog->Set_Lang();
                        }};
@@ -417,7 +419,8 @@ TEST(SoftOptionsVersion, ManualCheckAsksTheServerOverHttp) {
     TextTable texts;
     RecordingMessageBoxes boxes;
     RecordingUrlOpener urls;
-    AppContext context{state, texts, boxes, http, urls, {}};
+    GridRowBuffer rowBuffer;
+    AppContext context{state, texts, boxes, http, urls, rowBuffer, {}};
     TFSoftOptions dialog(context);
     dialog.show();
 
