@@ -42,7 +42,7 @@ void BM_OpenRulesEditorAndCheck(benchmark::State& state) {
     for (auto _ : state) {
         RulesEditorModel model = openRulesEditor(project.parGenPath);
         loadRulesIntoEditor(model, project.rulesPath);
-        const std::optional<QString> failure = Controllo_dati(model, texts);
+        const std::optional<QString> failure = checkRules(model, texts);
         if (failure || model.uplink.cell(256, UplinkColumn::StartByte).isEmpty())
             state.SkipWithError("the full rules file did not open as expected");
         benchmark::DoNotOptimize(failure);

@@ -266,7 +266,7 @@ void TFVaduvizuFirmWare::Save_Setting() {
 }
 
 void TFVaduvizuFirmWare::Set_Files() {
-    m_files = vaduvizu::Set_Files(m_context.state);
+    m_files = projectFilePaths(m_context.state);
 }
 
 void TFVaduvizuFirmWare::Update_Timer() {
@@ -342,10 +342,10 @@ void TFVaduvizuFirmWare::Update_Device() {
     if (!m_compiler)
         m_compiler = std::make_unique<image::ImageCompiler>();
     const UpdateDeviceResult result =
-        vaduvizu::Update_Device(*m_compiler, m_context.state.activeProjectFolder);
+        runUpdateCommand(*m_compiler, m_context.state.activeProjectFolder);
     switch (result.outcome) {
     case UpdateDeviceResult::Outcome::PayloadCheckFailed:
-        m_context.boxes.error(this, m_context.texts[PayloadCheckFailedText]);
+        m_context.boxes.error(this, m_context.texts[TextPayloadCheckFailed]);
         return;
     case UpdateDeviceResult::Outcome::Failed:
         // No stale image may reach the device: the update dialog stays closed.

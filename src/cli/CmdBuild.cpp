@@ -23,10 +23,10 @@ int runBuild(const QStringList& args, Io& io) {
         return ExitError;
     }
     image::ImageCompiler compiler;
-    const UpdateDeviceResult result = Update_Device(compiler, folder);
+    const UpdateDeviceResult result = runUpdateCommand(compiler, folder);
     switch (result.outcome) {
     case UpdateDeviceResult::Outcome::PayloadCheckFailed:
-        io.err << defaultText(PayloadCheckFailedText) << "\n";
+        io.err << defaultText(TextPayloadCheckFailed) << "\n";
         return ExitFindings;
     case UpdateDeviceResult::Outcome::Failed:
         io.err << "vaduvizu-cli build: " << result.message << "\n";

@@ -45,9 +45,9 @@ int runCheck(const QStringList& args, Io& io) {
         notShown(rules.rulesFile.uplinkRulesNotShown, "uplink");
         notShown(rules.rulesFile.downlinkRulesNotShown, "downlink");
 
-        std::optional<QString> failure = Controllo_Dati(form, texts);
+        std::optional<QString> failure = checkParameterForm(form, texts);
         if (!failure)
-            failure = Controllo_dati(rules, texts);
+            failure = checkRules(rules, texts);
         if (failure) {
             io.out << *failure << "\n";
             return ExitFindings;

@@ -49,7 +49,7 @@ int runJob(const QStringList& args, Io& io) {
     job.option = *option;
     job.readBack = readBackText == u"1";
     try {
-        const QString path = Compile_XML_Parameter_New_Boot(job);
+        const QString path = writeUpdateJobFile(job);
         io.out << "Wrote " << QDir::toNativeSeparators(path) << "\n";
         return ExitOk;
     } catch (const FileError& error) {

@@ -8,7 +8,7 @@ namespace vaduvizu {
 namespace {
 
 // Text of the message naming a range whose upper limit is the largest payload.
-constexpr int PayloadRangeText = 497;
+constexpr int TextPayloadRange = 497;
 
 // A box that does not hold a decimal integer counts as -1, which every range refuses.
 qint64 numberOf(const QString& box) {
@@ -39,7 +39,7 @@ QString withNumber(QString message, int value) {
 
 } // namespace
 
-std::optional<QString> Controllo_Dati(const ParGenForm& form, const TextTable& texts) {
+std::optional<QString> checkParameterForm(const ParGenForm& form, const TextTable& texts) {
     if (form.CB_LoRa_RF_Band.text().trimmed().isEmpty())
         return texts[493];
     if (form.CB_LoRa_Network_Type.text().trimmed().isEmpty())
@@ -51,7 +51,7 @@ std::optional<QString> Controllo_Dati(const ParGenForm& form, const TextTable& t
     const int maxPayload =
         Find_Max_PayLoad(form.CB_LoRa_RF_Band.text(), form.CB_LoRa_DataRate.text());
     if (outside(form.E_LoRa_Payload_Size, 1, maxPayload))
-        return withNumber(texts[PayloadRangeText], maxPayload);
+        return withNumber(texts[TextPayloadRange], maxPayload);
     if (form.CB_LoRa_Activation_Method.text().trimmed().isEmpty())
         return texts[499];
 

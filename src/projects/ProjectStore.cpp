@@ -24,7 +24,7 @@ ProjectFiles projectFilesIn(const QString& projectFolder) {
             joinPath(bin, QStringLiteral("bank1.bin")), joinPath(bin, QStringLiteral("bank2.bin"))};
 }
 
-ProjectFiles Set_Files(const AppState& state) {
+ProjectFiles projectFilePaths(const AppState& state) {
     if (!state.hasActiveProject())
         return {};
     return projectFilesIn(state.activeProjectFolder);

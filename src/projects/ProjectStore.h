@@ -16,7 +16,8 @@ struct ProjectFiles {
     QString parameterImage; // bin/bank1.bin
     QString rulesImage;     // bin/bank2.bin
 };
-ProjectFiles Set_Files(const AppState& state);
+// The main window's Set_Files keeps the result.
+ProjectFiles projectFilePaths(const AppState& state);
 
 // The same paths inside any project folder (the command-line tool names the folder itself).
 ProjectFiles projectFilesIn(const QString& projectFolder);

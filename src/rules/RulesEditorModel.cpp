@@ -123,7 +123,7 @@ PasteOutcome pasteRulesRow(RulesEditorModel& model, RulesPage page, int row,
     return Paste_Grid_Row(rulesTable(model, page), row, copied, buffer, overwrite);
 }
 
-std::optional<QString> Controllo_dati(const RulesEditorModel& model, const TextTable& texts) {
+std::optional<QString> checkRules(const RulesEditorModel& model, const TextTable& texts) {
     const qint64 numByteLimit = qint64{model.MaxPayloadSize} - 2;
     const std::vector<RangeCheck> uplinkChecks = {
         {UplinkColumn::StartByte, 0, MaxStartByte, TextUplinkStartByte, false},

@@ -73,9 +73,10 @@ void copyRulesRow(RulesEditorModel& model, RulesPage page, int row, GridRowBuffe
 PasteOutcome pasteRulesRow(RulesEditorModel& model, RulesPage page, int row,
                            const GridRowBuffer& buffer, bool overwrite = false);
 
-// Checks the enabled rows of both tables before the first empty start byte, uplink first.
+// The rules editor's input check on OK (its Controllo_dati): checks the enabled rows of both
+// tables before the first empty start byte, uplink first.
 // Returns the message of the first failing check ("Error row " + r + the check's text, the
 // Num. Byte limit last), or nullopt when all pass.
-std::optional<QString> Controllo_dati(const RulesEditorModel& model, const TextTable& texts);
+std::optional<QString> checkRules(const RulesEditorModel& model, const TextTable& texts);
 
 } // namespace vaduvizu

@@ -46,7 +46,7 @@ bool Check_Config_LoraWAN(const QString& projectFolder) {
     return true;
 }
 
-UpdateDeviceResult Update_Device(image::ImageCompiler& compiler, const QString& projectFolder) {
+UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QString& projectFolder) {
     using Outcome = UpdateDeviceResult::Outcome;
     try {
         if (!Check_Config_LoraWAN(projectFolder))

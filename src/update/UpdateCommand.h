@@ -9,7 +9,7 @@ class ImageCompiler;
 }
 
 // Text shown when an enabled uplink rule does not fit into the payload.
-inline constexpr int PayloadCheckFailedText = 30;
+inline constexpr int TextPayloadCheckFailed = 30;
 
 // True when every enabled uplink rule of the project fits into the LoRaWAN payload size minus
 // 2. A rule counts as enabled only when its Enable is exactly "Y"; a missing or non-numeric
@@ -22,16 +22,16 @@ bool Check_Config_LoraWAN(const QString& projectFolder);
 struct UpdateDeviceResult {
     enum class Outcome {
         ImagesWritten,      // both images are in the bin folder: open the update dialog
-        PayloadCheckFailed, // show text PayloadCheckFailedText; nothing was built or written
+        PayloadCheckFailed, // show text TextPayloadCheckFailed; nothing was built or written
         Failed,             // show message; the update dialog must not open
     };
     Outcome outcome = Outcome::Failed;
     QString message;
 };
 
-// The update command up to the update dialog: the payload check, then the build of both
-// images and their writing into the project's bin folder. A file that cannot be read, a
+// The main window's Update_Device up to the update dialog: the payload check, then the build of
+// both images and their writing into the project's bin folder. A file that cannot be read, a
 // refused build or a failed write ends it with a message.
-UpdateDeviceResult Update_Device(image::ImageCompiler& compiler, const QString& projectFolder);
+UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QString& projectFolder);
 
 } // namespace vaduvizu

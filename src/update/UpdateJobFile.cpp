@@ -93,7 +93,7 @@ void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job) {
     }
 }
 
-QString Compile_XML_Parameter_New_Boot(const UpdateJob& job) {
+QString writeUpdateJobFile(const UpdateJob& job) {
     pugi::xml_document doc;
     fillUpdateJob(doc, job);
     const QString path = QDir(job.applicationFolder).filePath(QLatin1String(UpdateJobFileName));

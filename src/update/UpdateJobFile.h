@@ -32,8 +32,9 @@ inline constexpr char FirmwareFileName[] = "SimV3U58.sim";
 // Fills doc (cleared first) with the job for the external update program.
 void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job);
 
-// Replaces Ethernet_Update.xml in the application folder with the job; returns its path.
+// The work of the update dialog's Compile_XML_Parameter_New_Boot: replaces Ethernet_Update.xml
+// in the application folder with the job; returns its path.
 // Throws FileError when the file cannot be written.
-QString Compile_XML_Parameter_New_Boot(const UpdateJob& job);
+QString writeUpdateJobFile(const UpdateJob& job);
 
 } // namespace vaduvizu

@@ -86,10 +86,10 @@ class ParGenCheck : public testing::TestWithParam<CheckCase> {};
 TEST_P(ParGenCheck, ReportsTheFirstFailingCheck) {
     const CheckCase& c = GetParam();
     ParGenForm form = defaultParGenForm();
-    ASSERT_EQ(Controllo_Dati(form, TextTable()), std::nullopt) << "the defaults must pass";
+    ASSERT_EQ(checkParameterForm(form, TextTable()), std::nullopt) << "the defaults must pass";
     for (const Fault& fault : c.faults)
         fault(form);
-    EXPECT_EQ(Controllo_Dati(form, TextTable()), c.firstMessage);
+    EXPECT_EQ(checkParameterForm(form, TextTable()), c.firstMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -172,11 +172,11 @@ TEST(ParGenCheckText, LargestPayloadReplacesTheFirstPlaceholderOnly) {
     bandChanged(form);
     form.E_LoRa_Payload_Size = "12";
     TextTable texts;
-    EXPECT_EQ(Controllo_Dati(form, texts),
+    EXPECT_EQ(checkParameterForm(form, texts),
               QString("Error LoRa!! Payload Size must be between 1 and 11"));
     // A translation may hold the placeholder twice, or not at all.
     texts.set(497, "Nutzlast %d..%d");
-    EXPECT_EQ(Controllo_Dati(form, texts), QString("Nutzlast 11..%d"));
+    EXPECT_EQ(checkParameterForm(form, texts), QString("Nutzlast 11..%d"));
     texts.set(497, "Nutzlast falsch");
-    EXPECT_EQ(Controllo_Dati(form, texts), QString("Nutzlast falsch"));
+    EXPECT_EQ(checkParameterForm(form, texts), QString("Nutzlast falsch"));
 }

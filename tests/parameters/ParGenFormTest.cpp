@@ -71,7 +71,7 @@ TEST(ParGenForm, NewProjectOpensWithTheDefaultsAndSavesAtOnce) {
     EXPECT_EQ(form.E_ModbusTCPSlave_Port, "502");
     EXPECT_FALSE(form.CB_ModbusTCPSlave_ReadInput);
 
-    EXPECT_EQ(Controllo_Dati(form, TextTable()), std::nullopt);
+    EXPECT_EQ(checkParameterForm(form, TextTable()), std::nullopt);
     saveParGenForm(form, path);
     EXPECT_EQ(openParGenForm(path), form);
 }
@@ -295,6 +295,6 @@ TEST(ParGenForm, StoredTextsMatchingNoItemAreReportedOnOk) {
     for (const auto& c : cases) {
         TempDir dir;
         const ParGenForm form = openParGenForm(writeParGen(dir, c.elements));
-        EXPECT_EQ(Controllo_Dati(form, TextTable()), c.message) << c.elements.toStdString();
+        EXPECT_EQ(checkParameterForm(form, TextTable()), c.message) << c.elements.toStdString();
     }
 }

@@ -203,15 +203,15 @@ TEST(ActiveProject, NameAndFolderChangeTogether) {
     setActiveProject(state, "Plant");
     EXPECT_EQ(state.activeProjectName, "Plant");
     EXPECT_EQ(state.activeProjectFolder, "/app/PROJECTS/Plant");
-    const ProjectFiles files = Set_Files(state);
+    const ProjectFiles files = projectFilePaths(state);
     EXPECT_EQ(files.parameterFile, "/app/PROJECTS/Plant/ParGen.xml");
     EXPECT_EQ(files.rulesFile, "/app/PROJECTS/Plant/LoRaWAN_SetAccess.xml");
 
     setActiveProject(state, "");
     EXPECT_TRUE(state.activeProjectName.isEmpty());
     EXPECT_FALSE(state.hasActiveProject());
-    EXPECT_TRUE(Set_Files(state).parameterFile.isEmpty());
-    EXPECT_TRUE(Set_Files(state).rulesFile.isEmpty());
+    EXPECT_TRUE(projectFilePaths(state).parameterFile.isEmpty());
+    EXPECT_TRUE(projectFilePaths(state).rulesFile.isEmpty());
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_P(RulesCheck, GivesTheFirstFailingMessageExactly) {
             model.downlink.setCell(row.row, k + 1, row.fields[k]);
 
     const TextTable texts;
-    const std::optional<QString> message = Controllo_dati(model, texts);
+    const std::optional<QString> message = checkRules(model, texts);
     if (c.message[0] == '\0')
         EXPECT_EQ(message, std::nullopt);
     else

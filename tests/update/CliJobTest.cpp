@@ -20,8 +20,8 @@ TEST(CliJob, WritesTheSameFileAsTheUpdateDialog) {
                 {"job", "--app-folder", app.path(), "--project", project, "--ip", "10.0.0.07",
                  "--option", QString::number(option), "--read-back", QString::number(readBack)});
             ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-            Compile_XML_Parameter_New_Boot({reference.path(), app.file("MASTER"), project,
-                                            "10.0.0.07", *updateOptionAt(option), readBack == 1});
+            writeUpdateJobFile({reference.path(), app.file("MASTER"), project, "10.0.0.07",
+                                *updateOptionAt(option), readBack == 1});
             EXPECT_EQ(TempDir::read(app.file("Ethernet_Update.xml")),
                       TempDir::read(reference.file("Ethernet_Update.xml")))
                 << "option " << option << ", read back " << readBack;

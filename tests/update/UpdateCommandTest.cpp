@@ -91,14 +91,14 @@ TEST_F(UpdateDeviceSequence, WritesBothImagesWhenTheCheckPasses) {
     writeOldImages();
     project.writeParameters({{"LoRa_Payload_Size", "51"}});
     project.writeRules(R"(<row Enable="Y" StartByte="0" NumByte="49"/>)");
-    const UpdateDeviceResult result = Update_Device(compiler, project.folder());
+    const UpdateDeviceResult result = runUpdateCommand(compiler, project.folder());
     EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::ImagesWritten);
     EXPECT_EQ(QFileInfo(project.bin("bank1.bin")).size(), 2048);
     EXPECT_EQ(QFileInfo(project.bin("bank2.bin")).size(), 8192);
 }
 
 TEST_F(UpdateDeviceSequence, ProjectWithoutFilesIsBuiltFromTheDefaults) {
-    EXPECT_EQ(Update_Device(compiler, project.folder()).outcome,
+    EXPECT_EQ(runUpdateCommand(compiler, project.folder()).outcome,
               UpdateDeviceResult::Outcome::ImagesWritten);
     EXPECT_EQ(QFileInfo(project.bin("bank2.bin")).size(), 8192);
 }
@@ -107,7 +107,7 @@ TEST_F(UpdateDeviceSequence, FailedPayloadCheckLeavesEarlierImagesUntouched) {
     writeOldImages();
     project.writeParameters({{"LoRa_Payload_Size", "51"}});
     project.writeRules(R"(<row Enable="Y" StartByte="0" NumByte="50"/>)");
-    EXPECT_EQ(Update_Device(compiler, project.folder()).outcome,
+    EXPECT_EQ(runUpdateCommand(compiler, project.folder()).outcome,
               UpdateDeviceResult::Outcome::PayloadCheckFailed);
     EXPECT_TRUE(oldImagesUntouched());
 }
@@ -132,7 +132,7 @@ TEST_F(UpdateDeviceSequence, ProblemsEndItWithAMessageAndWriteNothing) {
             other.writeFile("ParGen.xml", c.parameters);
         if (c.rules)
             other.writeRulesXml(c.rules);
-        const UpdateDeviceResult result = Update_Device(compiler, other.folder());
+        const UpdateDeviceResult result = runUpdateCommand(compiler, other.folder());
         EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::Failed) << c.named;
         EXPECT_TRUE(result.message.contains(c.named)) << result.message.toStdString();
         EXPECT_EQ(TempDir::read(other.bin("bank1.bin")), "old parameter image");
@@ -142,7 +142,7 @@ TEST_F(UpdateDeviceSequence, ProblemsEndItWithAMessageAndWriteNothing) {
 
 TEST_F(UpdateDeviceSequence, FailedWriteIsReportedNotPassedOver) {
     QDir(project.file("bin")).removeRecursively();
-    const UpdateDeviceResult result = Update_Device(compiler, project.folder());
+    const UpdateDeviceResult result = runUpdateCommand(compiler, project.folder());
     EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::Failed);
     EXPECT_TRUE(result.message.contains("bin")) << result.message.toStdString();
 }

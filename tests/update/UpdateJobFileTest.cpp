@@ -61,7 +61,7 @@ protected:
     }
 
     pugi::xml_document written(const UpdateJob& job) const {
-        const QString path = Compile_XML_Parameter_New_Boot(job);
+        const QString path = writeUpdateJobFile(job);
         EXPECT_EQ(path, dir.file("Ethernet_Update.xml"));
         pugi::xml_document doc;
         EXPECT_TRUE(loadXmlFile(doc, path));
@@ -140,17 +140,17 @@ TEST_F(UpdateJobFile, FileNamesAreAbsoluteEvenFromRelativeFolders) {
 
 TEST_F(UpdateJobFile, SameInputsGiveIdenticalFilesAndNothingOfAnEarlierJobRemains) {
     const UpdateJob full = job(UpdateOption::FirmwareAndConfiguration, true);
-    Compile_XML_Parameter_New_Boot(full);
+    writeUpdateJobFile(full);
     const QByteArray first = TempDir::read(dir.file("Ethernet_Update.xml"));
-    Compile_XML_Parameter_New_Boot(job(UpdateOption::Firmware, false));
+    writeUpdateJobFile(job(UpdateOption::Firmware, false));
     EXPECT_NE(TempDir::read(dir.file("Ethernet_Update.xml")), first);
-    Compile_XML_Parameter_New_Boot(full);
+    writeUpdateJobFile(full);
     EXPECT_EQ(TempDir::read(dir.file("Ethernet_Update.xml")), first);
 }
 
 TEST_F(UpdateJobFile, UnwritableFileIsReported) {
     QDir(dir.path()).mkdir("Ethernet_Update.xml");
-    EXPECT_THROW(Compile_XML_Parameter_New_Boot(job(UpdateOption::Firmware, true)), FileError);
+    EXPECT_THROW(writeUpdateJobFile(job(UpdateOption::Firmware, true)), FileError);
 }
 
 TEST(UpdateOptionAt, NamesOnlyTheThreeListEntries) {
