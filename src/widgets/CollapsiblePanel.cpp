@@ -79,7 +79,7 @@ void CollapsiblePanel::applyHeight() {
 CollapsiblePanelGroup::CollapsiblePanelGroup(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* stack = new QWidget;
     stack->setObjectName(QStringLiteral("stack"));
     m_stack = new QVBoxLayout(stack);
