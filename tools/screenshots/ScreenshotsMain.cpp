@@ -4,6 +4,7 @@
 // language files beside this program are used when present.
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
+#include "parameters/ParGenForm.h"
 #include "platform/Clock.h"
 #include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
@@ -28,6 +29,27 @@ void copyFolder(const QString& from, const QString& to) {
     const QDir source(from);
     for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
         QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName());
+}
+
+// The example's communication parameters: a device joining over the air in EU868, with its
+// JoinEUI and application key, and a variable frame port.
+void writeExampleParameters(const QString& projectFolder) {
+    using namespace vaduvizu;
+    ParGenForm form = defaultParGenForm();
+    form.CB_LoRa_RF_Band.select(QStringLiteral("EU868"));
+    bandChanged(form);
+    form.CB_LoRa_DataRate.selected = 5;
+    dataRateChanged(form);
+    form.CB_LoRa_Network_Type.select(QStringLiteral("Public"));
+    form.CB_LoRa_Adaptive_DataRate = true;
+    form.CB_LoRa_Activation_Method.select(QStringLiteral("Over-the-Air Activation [OTAA]"));
+    form.E_LoRa_JoinEUI = QStringLiteral("70B3D57ED0041A2C");
+    form.E_LoRa_Application_Key = QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C");
+    form.CB_LoRa_FPort.select(QStringLiteral("Variable"));
+    form.E_ModbusTCPSlave_IP = {"192", "168", "10", "40"};
+    form.E_ModbusTCPSlave_GAT = {"192", "168", "10", "1"};
+    form.CB_ModbusTCPSlave_En_GAT = true;
+    saveParGenForm(form, projectFolder + QStringLiteral("/ParGen.xml"));
 }
 
 bool render(QWidget& window, const QString& path, QTextStream& out) {
@@ -78,6 +100,9 @@ int main(int argc, char** argv) {
                                .arg(ExampleProject)
                                .toUtf8());
     }
+
+    writeExampleParameters(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
 
     QtMessageBoxes boxes;
     CurlHttpClient http; // never asked: the version check is off in these settings
