@@ -21,6 +21,7 @@
 #include "update/UpdateCommand.h"
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
+#include "widgets/NamedChild.h"
 #include "widgets/PictureIcons.h"
 
 #include <QCloseEvent>
@@ -46,21 +47,22 @@ int stepTop(int step) {
     return FirstStepTop + (step - 1) * StepDistance;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, QPoint at, int pointSize, bool bold,
-                  bool grey) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
+// Bold grey text at a place: the look of the product line, the step labels and the maker link.
+template <class Label> Label* greyHeading(Label* label, QPoint at, int pointSize = 0) {
     label->move(at);
     QFont font = label->font();
     if (pointSize > 0)
         font.setPointSize(pointSize);
-    font.setBold(bold);
+    font.setBold(true);
     label->setFont(font);
-    if (grey) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::gray);
-        label->setPalette(palette);
-    }
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::gray);
+    label->setPalette(palette);
+    return label;
+}
+
+QLabel* placed(QLabel* label, QPoint at) {
+    label->move(at);
     return label;
 }
 
@@ -69,24 +71,20 @@ void setLabelText(QLabel* label, const QString& text) {
     label->adjustSize();
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, QPoint at, QSize size) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
+QPushButton* placed(QPushButton* button, QPoint at, QSize size) {
     button->setGeometry(QRect(at, size));
     button->setAutoDefault(false);
     return button;
 }
 
-QPushButton* makePictureButton(QWidget* parent, const char* name, int left, const QIcon& icon) {
-    QPushButton* button = makeButton(parent, name, QPoint(left, 8), PictureButtonSize);
+QPushButton* pictureButton(QPushButton* button, int left, const QIcon& icon) {
+    placed(button, QPoint(left, 8), PictureButtonSize);
     button->setIcon(icon);
     button->setIconSize(QSize(32, 32));
     return button;
 }
 
-QFrame* makeShape(QWidget* parent, const char* name, QRect geometry, QFrame::Shape shape) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
+QFrame* greyLine(QFrame* frame, QRect geometry, QFrame::Shape shape) {
     frame->setGeometry(geometry);
     frame->setFrameShape(shape);
     frame->setFrameShadow(QFrame::Plain);
@@ -139,34 +137,34 @@ void TFVaduvizuFirmWare::createControls() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(ClientWidth, ClientHeight);
 
-    L_SW_Code = makeLabel(this, "L_SW_Code", {16, 8}, 20, true, true);
-    L_SW_Desc = makeLabel(this, "L_SW_Desc", {16, 42}, 0, true, true);
+    L_SW_Code = greyHeading(namedChild<QLabel>(this, "L_SW_Code"), {16, 8}, 20);
+    L_SW_Desc = greyHeading(namedChild<QLabel>(this, "L_SW_Desc"), {16, 42});
 
-    LL_Update = makeLabel(this, "LL_Update", {208, 19}, 0, false, false);
+    LL_Update = placed(namedChild<QLabel>(this, "LL_Update"), {208, 19});
     LL_Update->setTextFormat(Qt::RichText);
     LL_Update->setOpenExternalLinks(false);
     LL_Update->hide();
     connect(LL_Update, &QLabel::linkActivated, this, &TFVaduvizuFirmWare::LL_UpdateLinkClick);
 
-    Btn_Info = makePictureButton(this, "Btn_Info", 516, informationIcon());
-    Btn_Opz = makePictureButton(this, "Btn_Opz", 574, optionsIcon());
-    Btn_Close = makePictureButton(this, "Btn_Close", 632, closeIcon());
+    Btn_Info = pictureButton(namedChild<QPushButton>(this, "Btn_Info"), 516, informationIcon());
+    Btn_Opz = pictureButton(namedChild<QPushButton>(this, "Btn_Opz"), 574, optionsIcon());
+    Btn_Close = pictureButton(namedChild<QPushButton>(this, "Btn_Close"), 632, closeIcon());
 
-    L_Begin = makeLabel(this, "L_Begin", {16, 84}, 0, true, true);
-    Shape2 = makeShape(this, "Shape2", QRect(80, 70, 348, 36), QFrame::Box);
-    L_Name_Conf = makeLabel(this, "L_Name_Conf", {87, 75}, 0, false, false);
-    L_Name_Conf_L2 = makeLabel(this, "L_Name_Conf_L2", {87, 88}, 0, false, false);
+    L_Begin = greyHeading(namedChild<QLabel>(this, "L_Begin"), {16, 84});
+    Shape2 = greyLine(namedChild<QFrame>(this, "Shape2"), QRect(80, 70, 348, 36), QFrame::Box);
+    L_Name_Conf = placed(namedChild<QLabel>(this, "L_Name_Conf"), {87, 75});
+    L_Name_Conf_L2 = placed(namedChild<QLabel>(this, "L_Name_Conf_L2"), {87, 88});
 
-    static const char* const stepNames[8] = {"L_Step_1", "L_Step_2", "L_Step_3", "L_Step_4",
-                                             "L_Step_5", "L_Step_6", "L_Step_7", "L_Step_8"};
     for (int step = 1; step <= 8; ++step) {
-        L_Step[step - 1] = makeLabel(this, stepNames[step - 1], {16, stepTop(step)}, 0, true, true);
+        const QString name = QStringLiteral("L_Step_%1").arg(step);
+        L_Step[step - 1] = greyHeading(namedChild<QLabel>(this, name), {16, stepTop(step)});
         // Steps 5 to 8 belong to the further protocol editors, not offered in this product.
         L_Step[step - 1]->setVisible(step <= 4);
     }
 
     auto stepButton = [this](const char* name, int step, int left) {
-        return makeButton(this, name, {left, stepTop(step) - ButtonAboveLabel}, StepButtonSize);
+        return placed(namedChild<QPushButton>(this, name), {left, stepTop(step) - ButtonAboveLabel},
+                      StepButtonSize);
     };
     Btn_New = stepButton("Btn_New", 1, StepButtonLeft);
     Btn_Open = stepButton("Btn_Open", 1, 258);
@@ -174,20 +172,13 @@ void TFVaduvizuFirmWare::createControls() {
     Btn_LoRaWAN_Access = stepButton("Btn_LoRaWAN_Access", 3, StepButtonLeft);
     Btn_CreateBin = stepButton("Btn_CreateBin", 4, StepButtonLeft);
 
-    L_Maker_Link = new ClickableLabel(this);
-    L_Maker_Link->setObjectName(QStringLiteral("L_Maker_Link"));
-    L_Maker_Link->move(565, stepTop(4));
-    QFont font = L_Maker_Link->font();
-    font.setBold(true);
-    L_Maker_Link->setFont(font);
-    QPalette palette = L_Maker_Link->palette();
-    palette.setColor(QPalette::WindowText, Qt::gray);
-    L_Maker_Link->setPalette(palette);
+    L_Maker_Link = greyHeading(namedChild<ClickableLabel>(this, "L_Maker_Link"), {565, stepTop(4)});
     setLabelText(L_Maker_Link, makerHost());
     connect(L_Maker_Link, &ClickableLabel::clicked, this, &TFVaduvizuFirmWare::Maker_LinkClick);
 
     const int lastButtonTop = stepTop(4) - ButtonAboveLabel;
-    Shape1 = makeShape(this, "Shape1", QRect(10, lastButtonTop + 51, 674, 1), QFrame::HLine);
+    Shape1 = greyLine(namedChild<QFrame>(this, "Shape1"), QRect(10, lastButtonTop + 51, 674, 1),
+                      QFrame::HLine);
 
     for (QPushButton* button : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen,
                                 Btn_LoRaWAN_Access, Btn_CreateBin})

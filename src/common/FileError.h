@@ -5,8 +5,9 @@
 
 namespace vaduvizu {
 
-// A file that cannot be read, parsed or written. The operation that meets it ends; the
-// application's general error handler shows what() to the user.
+// A file that cannot be read, parsed or written, or whose content an operation refuses. The
+// operation that meets it ends; the application's general error handler shows what() to the
+// user.
 class FileError : public std::runtime_error {
 public:
     explicit FileError(const QString& message) : std::runtime_error(message.toStdString()) {}

@@ -26,6 +26,11 @@ public:
     }
 };
 
+FileError cannotRead(const QString& path, const QFile& file) {
+    return FileError(QStringLiteral("Cannot read \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
 } // namespace
 
 bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
@@ -34,8 +39,7 @@ bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw cannotRead(path, file);
     // Read straight into a buffer the document takes over, so the bytes are not copied again.
     const qint64 size = file.size();
     char* buffer = static_cast<char*>(
@@ -44,8 +48,7 @@ bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
         throw std::bad_alloc();
     if (file.read(buffer, size) != size) {
         pugi::get_memory_deallocation_function()(buffer);
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw cannotRead(path, file);
     }
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), ParseOptions);

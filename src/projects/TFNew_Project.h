@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/DialogBase.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,17 +12,17 @@ struct AppContext;
 
 // Asks for the name of a new configuration and creates its folder; on OK the new project is
 // the active one.
-class TFNew_Project : public QDialog {
+class TFNew_Project : public DialogBase {
     Q_OBJECT
 public:
     static constexpr int ClientWidth = 331;
     static constexpr int ClientHeight = 162;
 
     explicit TFNew_Project(AppContext& context, QWidget* parent = nullptr);
-    void Set_Lang();
+    void Set_Lang() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void Btn_OKClick();

@@ -4,43 +4,26 @@
 #include "projects/ProjectStore.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
-#include "widgets/TitlePanel.h"
+#include "widgets/NamedChild.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace vaduvizu {
 
-TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
-    setObjectName(QStringLiteral("TFOpenConf"));
-    const TitlePanel title = makeTitlePanel(this);
-    L_SW_Desc = title.description;
-
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    ListBox1 = new QListWidget(this);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent)
+    : DialogBase("TFOpenConf", parent), m_context(context) {
+    L_SW_Desc = addTitlePanel().description;
+    Label1 = namedChild<QLabel>(this, "Label1");
+    ListBox1 = namedChild<QListWidget>(this, "ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    Btn_OK = new QPushButton(this);
-    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
+    bodyLayout()->addWidget(Label1);
+    bodyLayout()->addWidget(ListBox1, 1); // grows with the dialog
+    Btn_OK = addButton("Btn_OK");
     Btn_OK->setDefault(true); // Enter opens the selected configuration
-    Btn_Cancel = new QPushButton(this);
-    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
-    Btn_Cancel->setAutoDefault(false);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title.panel);
-    layout->addWidget(Label1);
-    layout->addWidget(ListBox1, 1); // grows with the dialog
-    layout->addLayout(buttons);
+    Btn_Cancel = addButton("Btn_Cancel");
 
     connect(ListBox1, &QListWidget::currentRowChanged, this, &TFOpenConf::ListBox1Click);
     connect(ListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
@@ -63,11 +46,7 @@ void TFOpenConf::Set_Lang() {
     Btn_Cancel->setToolTip(texts[207]);
 }
 
-void TFOpenConf::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // A window coming back from minimised keeps the user's choice.
-    if (event->spontaneous())
-        return;
+void TFOpenConf::FormShow() {
     Load_Existing_Configuration();
     ListBox1->setFocus();
 }

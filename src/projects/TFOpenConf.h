@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/DialogBase.h"
+
 #include <QStringList>
 
 class QLabel;
@@ -13,20 +14,20 @@ struct AppContext;
 
 // Lists the configurations in the projects folder and lets the user pick one; the main window
 // opens the chosen one (Name_Conf) when the dialog closes with OK.
-class TFOpenConf : public QDialog {
+class TFOpenConf : public DialogBase {
     Q_OBJECT
 public:
     static constexpr int ClientWidth = 377;
     static constexpr int ClientHeight = 351;
 
     explicit TFOpenConf(AppContext& context, QWidget* parent = nullptr);
-    void Set_Lang();
+    void Set_Lang() override;
 
     // The project chosen in the dialog; empty when the list is empty.
     const QString& Name_Conf() const { return m_nameConf; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void Load_Existing_Configuration();

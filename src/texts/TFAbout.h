@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/DialogBase.h"
 
 class QLabel;
 class QPushButton;
@@ -11,13 +11,17 @@ struct AppContext;
 class ClickableLabel;
 
 // The About box: the product's identity in fixed English texts (never translated).
-class TFAbout : public QDialog {
+class TFAbout : public DialogBase {
     Q_OBJECT
 public:
     explicit TFAbout(AppContext& context, QWidget* parent = nullptr);
 
+    // The texts of the box are fixed: a language switch leaves them as they are.
+    void Set_Lang() override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Writes the values into their labels.
+    void FormShow() override;
 
 private:
     // Opens the maker's home page; also the click handler of the picture.
@@ -27,6 +31,9 @@ private:
     ClickableLabel* I_Logo = nullptr;
     QLabel* L_Software = nullptr;
     QLabel* L_SW_Desc = nullptr;
+    QLabel* L_Caption_SW_Code = nullptr;
+    QLabel* L_Caption_Version = nullptr;
+    QLabel* L_Caption_Doc_Code = nullptr;
     QLabel* L_SW_Code = nullptr;
     QLabel* L_Version = nullptr;
     QLabel* L_Doc_Code = nullptr;

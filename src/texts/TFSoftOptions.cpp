@@ -9,7 +9,8 @@
 #include "texts/VersionCheck.h"
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
-#include "widgets/TitlePanel.h"
+#include "widgets/NamedChild.h"
+#include "widgets/WrappingCheckBox.h"
 
 #include <QBitmap>
 #include <QCheckBox>
@@ -19,18 +20,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace vaduvizu {
 
 namespace {
-
-template <typename Widget> Widget* named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // A flag picture drawn transparent: the colour of its bottom-left pixel is left out.
 QPixmap transparentPicture(const QString& path) {
@@ -46,34 +41,32 @@ QPixmap transparentPicture(const QString& path) {
 } // namespace
 
 TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context) {
+    : DialogBase("TFSoftOptions", parent), m_context(context) {
     FormCreate();
 }
 
 void TFSoftOptions::FormCreate() {
-    setObjectName(QStringLiteral("TFSoftOptions"));
     resize(509, 373);
 
-    const TitlePanel title = makeTitlePanel(this);
+    const TitlePanel title = addTitlePanel();
     L_SW_Code = title.code;
     L_SW_Desc = title.description;
 
-    PC_Options = named(new QTabWidget(this), "PC_Options");
+    PC_Options = namedChild<QTabWidget>(this, "PC_Options");
 
     // Language page: six slots in two columns of three, paging buttons below.
-    TS_Language = named(new QWidget, "TS_Language");
+    TS_Language = namedChild<QWidget>(PC_Options, "TS_Language");
     auto* languageLayout = new QVBoxLayout(TS_Language);
-    L_Sel_Lang = named(new QLabel(TS_Language), "L_Sel_Lang");
+    L_Sel_Lang = namedChild<QLabel>(TS_Language, "L_Sel_Lang");
+    L_Sel_Lang->setWordWrap(true);
     languageLayout->addWidget(L_Sel_Lang);
     auto* slotGrid = new QGridLayout;
     for (int k = 0; k < LanguageSlotsPerPage; ++k) {
         const QString number = QString::number(k + 1);
-        I_L[k] = new ClickableLabel(TS_Language);
-        I_L[k]->setObjectName(QStringLiteral("I_L") + number);
+        I_L[k] = namedChild<ClickableLabel>(TS_Language, "I_L" + number);
         I_L[k]->setFixedSize(48, 48);
         I_L[k]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        L_L[k] = new ClickableLabel(TS_Language);
-        L_L[k]->setObjectName(QStringLiteral("L_L") + number);
+        L_L[k] = namedChild<ClickableLabel>(TS_Language, "L_L" + number);
         const int row = k % 3;
         const int column = (k / 3) * 2;
         slotGrid->addWidget(I_L[k], row, column);
@@ -86,10 +79,10 @@ void TFSoftOptions::FormCreate() {
     languageLayout->addLayout(slotGrid);
     languageLayout->addStretch();
     auto* paging = new QHBoxLayout;
-    Btn_Prev = named(new QPushButton(TS_Language), "Btn_Prev");
-    L_Page_Lang = named(new QLabel(TS_Language), "L_Page_Lang");
+    Btn_Prev = namedChild<QPushButton>(TS_Language, "Btn_Prev");
+    L_Page_Lang = namedChild<QLabel>(TS_Language, "L_Page_Lang");
     L_Page_Lang->setAlignment(Qt::AlignCenter);
-    Btn_Next = named(new QPushButton(TS_Language), "Btn_Next");
+    Btn_Next = namedChild<QPushButton>(TS_Language, "Btn_Next");
     paging->addWidget(Btn_Prev);
     paging->addWidget(L_Page_Lang, 1);
     paging->addWidget(Btn_Next);
@@ -97,13 +90,14 @@ void TFSoftOptions::FormCreate() {
     connect(Btn_Prev, &QPushButton::clicked, this, [this] { Btn_NextClick(false); });
     connect(Btn_Next, &QPushButton::clicked, this, [this] { Btn_NextClick(true); });
 
-    // Connection options page.
-    TS_Con_Options = named(new QWidget, "TS_Con_Options");
+    // Connection options page. Long translations wrap instead of widening the dialog.
+    TS_Con_Options = namedChild<QWidget>(PC_Options, "TS_Con_Options");
     auto* connectionLayout = new QVBoxLayout(TS_Con_Options);
-    CB_En_Con = named(new QCheckBox(TS_Con_Options), "CB_En_Con");
-    CB_Update = named(new QCheckBox(TS_Con_Options), "CB_Update");
-    Btn_Check_Update = named(new QPushButton(TS_Con_Options), "Btn_Check_Update");
-    LL_Check_Update = named(new QLabel(TS_Con_Options), "LL_Check_Update");
+    CB_En_Con = namedChild<WrappingCheckBox>(TS_Con_Options, "CB_En_Con");
+    CB_Update = namedChild<WrappingCheckBox>(TS_Con_Options, "CB_Update");
+    Btn_Check_Update = namedChild<QPushButton>(TS_Con_Options, "Btn_Check_Update");
+    LL_Check_Update = namedChild<QLabel>(TS_Con_Options, "LL_Check_Update");
+    LL_Check_Update->setWordWrap(true);
     LL_Check_Update->setOpenExternalLinks(false);
     LL_Check_Update->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                              Qt::LinksAccessibleByKeyboard);
@@ -123,10 +117,12 @@ void TFSoftOptions::FormCreate() {
             [this](const QString& link) { LL_Check_UpdateLinkClick(link); });
 
     // Software settings page.
-    TS_Soft_Settings = named(new QWidget, "TS_Soft_Settings");
+    TS_Soft_Settings = namedChild<QWidget>(PC_Options, "TS_Soft_Settings");
     auto* settingsLayout = new QVBoxLayout(TS_Soft_Settings);
-    CB_Soft_Set_Jump_Table = named(new QCheckBox(TS_Soft_Settings), "CB_Soft_Set_Jump_Table");
-    CB_DoubleClick_Auto_Size = named(new QCheckBox(TS_Soft_Settings), "CB_DoubleClick_Auto_Size");
+    CB_Soft_Set_Jump_Table =
+        namedChild<WrappingCheckBox>(TS_Soft_Settings, "CB_Soft_Set_Jump_Table");
+    CB_DoubleClick_Auto_Size =
+        namedChild<WrappingCheckBox>(TS_Soft_Settings, "CB_DoubleClick_Auto_Size");
     settingsLayout->addWidget(CB_Soft_Set_Jump_Table);
     settingsLayout->addWidget(CB_DoubleClick_Auto_Size);
     settingsLayout->addStretch();
@@ -134,25 +130,16 @@ void TFSoftOptions::FormCreate() {
     PC_Options->addTab(TS_Language, QString());
     PC_Options->addTab(TS_Con_Options, QString());
     PC_Options->addTab(TS_Soft_Settings, QString());
+    bodyLayout()->addWidget(PC_Options);
 
     for (QCheckBox* box : {CB_En_Con, CB_Update, CB_Soft_Set_Jump_Table, CB_DoubleClick_Auto_Size})
         connect(box, &QCheckBox::toggled, this, [this] { CB_En_ConClick(); });
 
-    // Bottom panel.
-    Btn_OK = named(new QPushButton(this), "Btn_OK");
-    Btn_Cancel = named(new QPushButton(this), "Btn_Cancel");
+    Btn_OK = addButton("Btn_OK");
     Btn_OK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Btn_OK);
-    buttons->addWidget(Btn_Cancel);
+    Btn_Cancel = addButton("Btn_Cancel");
     connect(Btn_OK, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(Btn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title.panel);
-    layout->addWidget(PC_Options, 1);
-    layout->addLayout(buttons);
 
     Set_Lang();
 }
@@ -174,12 +161,6 @@ void TFSoftOptions::Set_Lang() {
     CB_Soft_Set_Jump_Table->setText(t[320]);
     CB_DoubleClick_Auto_Size->setText(t[321]);
     Update_Lang_Labels();
-}
-
-void TFSoftOptions::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 void TFSoftOptions::FormShow() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "widgets/DialogBase.h"
+
 #include <QStringList>
 #include <array>
 
@@ -20,12 +21,12 @@ class ClickableLabel;
 // application state (the main window then writes the settings file and re-arms its timer).
 // A language picked here re-translates every window at once, but becomes the current
 // language only on OK.
-class TFSoftOptions : public QDialog {
+class TFSoftOptions : public DialogBase {
     Q_OBJECT
 public:
     explicit TFSoftOptions(AppContext& context, QWidget* parent = nullptr);
 
-    void Set_Lang();
+    void Set_Lang() override;
 
     // Asks the maker's server; true when it announces a newer version than the installed one.
     bool Check_Version();
@@ -36,11 +37,10 @@ public:
     const QString& languageInUse() const { return Language_In_Use; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void FormShow() override;
 
 private:
     void FormCreate();
-    void FormShow();
     void Create_Lang_List();
     void Update_Lang_Page();
     void Update_Lang_Labels();

@@ -2,7 +2,6 @@
 
 #include "common/FileError.h"
 #include "common/XmlFile.h"
-#include "image/ImageBuildError.h"
 #include "image/ImageCompiler.h"
 #include "image/ImageConversions.h"
 #include "projects/ProjectStore.h"
@@ -54,9 +53,7 @@ UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QStrin
         compiler.Build_Images(projectFolder);
         compiler.Write_Images();
         return {Outcome::ImagesWritten, {}};
-    } catch (const FileError& error) {
-        return {Outcome::Failed, error.message()};
-    } catch (const ImageBuildError& error) {
+    } catch (const FileError& error) { // also a refused build
         return {Outcome::Failed, error.message()};
     }
 }
