@@ -1,6 +1,7 @@
 #include "common/AppState.h"
 #include "projects/TFNew_Project.h"
 #include "projects/TFOpenConf.h"
+#include "rules/GridRowCommands.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
@@ -61,7 +62,8 @@ TEST_P(DialogSizes, EveryDialogOpensAtItsClientSizeInTheLanguage) {
     RecordingMessageBoxes boxes;
     FakeHttpClient http;
     RecordingUrlOpener urls;
-    AppContext context{state, texts, boxes, http, urls, {}};
+    GridRowBuffer rowBuffer;
+    AppContext context{state, texts, boxes, http, urls, rowBuffer, {}};
 
     for (const DialogSize& expected : Dialogs) {
         const std::unique_ptr<QDialog> dialog = expected.create(context);
