@@ -1,4 +1,5 @@
-#include "rules/GridTable.h"
+#include "common/GridTable.h"
+#include "rules/GridViewCommands.h"
 #include "widgets/GridTableModel.h"
 #include "widgets/GridView.h"
 
