@@ -84,6 +84,14 @@ TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& context, QWidget* parent)
     FormCreate();
 }
 
+// The grids and their models show the tables of m_model, which dies before the child widgets
+// would: they go first.
+TFLoRa_Set_Access::~TFLoRa_Set_Access() {
+    delete PC_LoRa;
+    delete m_uplinkModel;
+    delete m_downlinkModel;
+}
+
 void TFLoRa_Set_Access::FormCreate() {
     L_SW_Desc = addTitlePanel().description;
 

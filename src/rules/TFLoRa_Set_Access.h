@@ -25,6 +25,7 @@ public:
     static constexpr int InitialClientHeight = 600;
 
     explicit TFLoRa_Set_Access(AppContext& context, QWidget* parent = nullptr);
+    ~TFLoRa_Set_Access() override;
 
     void Set_Lang() override;
 
