@@ -27,6 +27,52 @@ void copyFolder(const QString& from, const QString& to) {
         QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName());
 }
 
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// The example configuration: a converter joining over the air with a variable frame port, and
+// a few rules in each direction, so the editors show realistic content.
+void writeExampleProject(const QString& folder) {
+    writeFile(
+        folder + QStringLiteral("/ParGen.xml"),
+        "<Par_Gen><LoRa_RF_Band>EU868</LoRa_RF_Band><LoRa_Network_Type>Public</LoRa_Network_Type>"
+        "<LoRa_Adaptive_DataRate>1</LoRa_Adaptive_DataRate>"
+        "<LoRa_DataRate>5\t- LoRa: SF7/125kHz 5470 [bit/s]</LoRa_DataRate>"
+        "<LoRa_Transmission_Type>Unconfirmed</LoRa_Transmission_Type>"
+        "<LoRa_Payload_Size>222</LoRa_Payload_Size>"
+        "<LoRa_Activation_Method>Over-the-Air Activation [OTAA]</LoRa_Activation_Method>"
+        "<LoRa_Device_Address>26011BDA</LoRa_Device_Address>"
+        "<LoRa_JoinEUI>70B3D57ED0001234</LoRa_JoinEUI>"
+        "<LoRa_Network_Session_Key>2B7E151628AED2A6ABF7158809CF4F3C</LoRa_Network_Session_Key>"
+        "<LoRa_Application_Session_Key>000102030405060708090A0B0C0D0E0F"
+        "</LoRa_Application_Session_Key>"
+        "<LoRa_Application_Key>F0E1D2C3B4A5968778695A4B3C2D1E0F</LoRa_Application_Key>"
+        "<LoRa_FPort>VARIABLE</LoRa_FPort>"
+        "<Modbus_TCP_Slave_IP1>192</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP2>168"
+        "</Modbus_TCP_Slave_IP2><Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3>"
+        "<Modbus_TCP_Slave_IP4>5</Modbus_TCP_Slave_IP4><Modbus_TCP_Slave_Port>502"
+        "</Modbus_TCP_Slave_Port></Par_Gen><!--SW_VERSION = 1.002-->");
+    writeFile(folder + QStringLiteral("/LoRaWAN_SetAccess.xml"),
+              "<LoRaWAN_Set_Access><LoRaWAN_Uplink>"
+              "<row Enable=\"Y\" StartByte=\"0\" NumByte=\"8\" OnChange=\"Y\" OnCMD=\"N\" "
+              "OnTimer=\"N\" Time=\"\" FPort=\"10\" Mnemonic=\"Tank levels\"/>"
+              "<row Enable=\"Y\" StartByte=\"8\" NumByte=\"4\" OnChange=\"N\" OnCMD=\"Y\" "
+              "OnTimer=\"Y\" Time=\"900\" FPort=\"11\" Mnemonic=\"Pump hours\"/>"
+              "<row Enable=\"Y\" StartByte=\"12\" NumByte=\"2\" OnChange=\"Y\" OnCMD=\"N\" "
+              "OnTimer=\"Y\" Time=\"3600\" FPort=\"12\" Mnemonic=\"Alarm word\"/>"
+              "<row Enable=\"N\" StartByte=\"64\" NumByte=\"16\" OnChange=\"N\" OnCMD=\"Y\" "
+              "OnTimer=\"N\" Time=\"\" FPort=\"13\" Mnemonic=\"Diagnostics (spare)\"/>"
+              "</LoRaWAN_Uplink><LoRaWAN_Downlink>"
+              "<row Enable=\"Y\" StartByte=\"512\" NumByte=\"2\" FPort=\"20\" "
+              "Mnemonic=\"Pump set point\"/>"
+              "<row Enable=\"Y\" StartByte=\"514\" NumByte=\"1\" FPort=\"21\" "
+              "Mnemonic=\"Valve command\"/>"
+              "</LoRaWAN_Downlink></LoRaWAN_Set_Access><!--SW_VERSION = 1.002-->");
+}
+
 bool render(QWidget& window, const QString& path, QTextStream& out) {
     window.show();
     QApplication::processEvents();
@@ -67,6 +113,8 @@ int main(int argc, char** argv) {
                applicationFolder.filePath(QStringLiteral("LANGUAGE")));
     QDir().mkpath(
         applicationFolder.filePath(QStringLiteral("PROJECTS/%1/bin").arg(ExampleProject)));
+    writeExampleProject(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
     {
         QFile settings(applicationFolder.filePath(QStringLiteral("Vaduvizu.xml")));
         if (settings.open(QIODevice::WriteOnly))
