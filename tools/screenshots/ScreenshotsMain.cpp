@@ -4,6 +4,7 @@
 // language files beside this program are used when present.
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
+#include "parameters/ParGenForm.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
 #include "platform/UrlOpener.h"
@@ -33,29 +34,9 @@ void writeFile(const QString& path, const QByteArray& bytes) {
         file.write(bytes);
 }
 
-// The example configuration: a converter joining over the air with a variable frame port, and
-// a few rules in each direction, so the editors show realistic content.
-void writeExampleProject(const QString& folder) {
-    writeFile(
-        folder + QStringLiteral("/ParGen.xml"),
-        "<Par_Gen><LoRa_RF_Band>EU868</LoRa_RF_Band><LoRa_Network_Type>Public</LoRa_Network_Type>"
-        "<LoRa_Adaptive_DataRate>1</LoRa_Adaptive_DataRate>"
-        "<LoRa_DataRate>5\t- LoRa: SF7/125kHz 5470 [bit/s]</LoRa_DataRate>"
-        "<LoRa_Transmission_Type>Unconfirmed</LoRa_Transmission_Type>"
-        "<LoRa_Payload_Size>222</LoRa_Payload_Size>"
-        "<LoRa_Activation_Method>Over-the-Air Activation [OTAA]</LoRa_Activation_Method>"
-        "<LoRa_Device_Address>26011BDA</LoRa_Device_Address>"
-        "<LoRa_JoinEUI>70B3D57ED0001234</LoRa_JoinEUI>"
-        "<LoRa_Network_Session_Key>2B7E151628AED2A6ABF7158809CF4F3C</LoRa_Network_Session_Key>"
-        "<LoRa_Application_Session_Key>000102030405060708090A0B0C0D0E0F"
-        "</LoRa_Application_Session_Key>"
-        "<LoRa_Application_Key>F0E1D2C3B4A5968778695A4B3C2D1E0F</LoRa_Application_Key>"
-        "<LoRa_FPort>VARIABLE</LoRa_FPort>"
-        "<Modbus_TCP_Slave_IP1>192</Modbus_TCP_Slave_IP1><Modbus_TCP_Slave_IP2>168"
-        "</Modbus_TCP_Slave_IP2><Modbus_TCP_Slave_IP3>0</Modbus_TCP_Slave_IP3>"
-        "<Modbus_TCP_Slave_IP4>5</Modbus_TCP_Slave_IP4><Modbus_TCP_Slave_Port>502"
-        "</Modbus_TCP_Slave_Port></Par_Gen><!--SW_VERSION = 1.002-->");
-    writeFile(folder + QStringLiteral("/LoRaWAN_SetAccess.xml"),
+// The example's rules: a few in each direction, each with its frame port.
+void writeExampleRules(const QString& projectFolder) {
+    writeFile(projectFolder + QStringLiteral("/LoRaWAN_SetAccess.xml"),
               "<LoRaWAN_Set_Access><LoRaWAN_Uplink>"
               "<row Enable=\"Y\" StartByte=\"0\" NumByte=\"8\" OnChange=\"Y\" OnCMD=\"N\" "
               "OnTimer=\"N\" Time=\"\" FPort=\"10\" Mnemonic=\"Tank levels\"/>"
@@ -71,6 +52,27 @@ void writeExampleProject(const QString& folder) {
               "<row Enable=\"Y\" StartByte=\"514\" NumByte=\"1\" FPort=\"21\" "
               "Mnemonic=\"Valve command\"/>"
               "</LoRaWAN_Downlink></LoRaWAN_Set_Access><!--SW_VERSION = 1.002-->");
+}
+
+// The example's communication parameters: a device joining over the air in EU868, with its
+// JoinEUI and application key, and a variable frame port.
+void writeExampleParameters(const QString& projectFolder) {
+    using namespace vaduvizu;
+    ParGenForm form = defaultParGenForm();
+    form.CB_LoRa_RF_Band.select(QStringLiteral("EU868"));
+    bandChanged(form);
+    form.CB_LoRa_DataRate.selected = 5;
+    dataRateChanged(form);
+    form.CB_LoRa_Network_Type.select(QStringLiteral("Public"));
+    form.CB_LoRa_Adaptive_DataRate = true;
+    form.CB_LoRa_Activation_Method.select(QStringLiteral("Over-the-Air Activation [OTAA]"));
+    form.E_LoRa_JoinEUI = QStringLiteral("70B3D57ED0041A2C");
+    form.E_LoRa_Application_Key = QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C");
+    form.CB_LoRa_FPort.select(QStringLiteral("Variable"));
+    form.E_ModbusTCPSlave_IP = {"192", "168", "10", "40"};
+    form.E_ModbusTCPSlave_GAT = {"192", "168", "10", "1"};
+    form.CB_ModbusTCPSlave_En_GAT = true;
+    saveParGenForm(form, projectFolder + QStringLiteral("/ParGen.xml"));
 }
 
 bool render(QWidget& window, const QString& path, QTextStream& out) {
@@ -113,8 +115,6 @@ int main(int argc, char** argv) {
                applicationFolder.filePath(QStringLiteral("LANGUAGE")));
     QDir().mkpath(
         applicationFolder.filePath(QStringLiteral("PROJECTS/%1/bin").arg(ExampleProject)));
-    writeExampleProject(
-        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
     {
         QFile settings(applicationFolder.filePath(QStringLiteral("Vaduvizu.xml")));
         if (settings.open(QIODevice::WriteOnly))
@@ -123,6 +123,11 @@ int main(int argc, char** argv) {
                                .arg(ExampleProject)
                                .toUtf8());
     }
+
+    writeExampleParameters(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
+    writeExampleRules(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
 
     QtMessageBoxes boxes;
     CurlHttpClient http; // never asked: the version check is off in these settings
