@@ -5,8 +5,11 @@
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "parameters/ParGenForm.h"
+#include "platform/Clock.h"
+#include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/UrlOpener.h"
 
 #include <QApplication>
@@ -132,7 +135,10 @@ int main(int argc, char** argv) {
     QtMessageBoxes boxes;
     CurlHttpClient http; // never asked: the version check is off in these settings
     QtUrlOpener urls;
-    Startup startup(applicationFolder.path(), boxes, http, urls);
+    LinuxEchoClient echo; // never asked: no update is run
+    SteadyClock clock;
+    DetachedProgramLauncher programs(clock);
+    Startup startup(applicationFolder.path(), boxes, http, urls, {echo, clock, programs});
 
     out << "Rendering the windows to " << QDir::toNativeSeparators(output) << ":\n";
     bool allSaved =
