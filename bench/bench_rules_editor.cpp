@@ -10,8 +10,11 @@
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "parameters/ParGenForm.h"
+#include "platform/Clock.h"
+#include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/UrlOpener.h"
 #include "rules/RulesEditorModel.h"
 #include "rules/RulesFile.h"
@@ -195,7 +198,11 @@ int runChild(int argc, char** argv, const QString& folder) {
     SilentBoxes boxes;
     NoNetwork http;
     NoUrls urls;
-    Startup startup(folder, boxes, http, urls);
+    // As the configurator has them; no update is run.
+    LinuxEchoClient echo;
+    SteadyClock clock;
+    DetachedProgramLauncher programs(clock);
+    Startup startup(folder, boxes, http, urls, {echo, clock, programs});
     startup.mainWindow().show();
     auto* dialog = startup.mainWindow().findChild<TFLoRa_Set_Access*>();
     if (!dialog)
