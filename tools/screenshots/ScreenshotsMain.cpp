@@ -31,6 +31,32 @@ void copyFolder(const QString& from, const QString& to) {
         QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName());
 }
 
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// The example's rules: a few in each direction, each with its frame port.
+void writeExampleRules(const QString& projectFolder) {
+    writeFile(projectFolder + QStringLiteral("/LoRaWAN_SetAccess.xml"),
+              "<LoRaWAN_Set_Access><LoRaWAN_Uplink>"
+              "<row Enable=\"Y\" StartByte=\"0\" NumByte=\"8\" OnChange=\"Y\" OnCMD=\"N\" "
+              "OnTimer=\"N\" Time=\"\" FPort=\"10\" Mnemonic=\"Tank levels\"/>"
+              "<row Enable=\"Y\" StartByte=\"8\" NumByte=\"4\" OnChange=\"N\" OnCMD=\"Y\" "
+              "OnTimer=\"Y\" Time=\"900\" FPort=\"11\" Mnemonic=\"Pump hours\"/>"
+              "<row Enable=\"Y\" StartByte=\"12\" NumByte=\"2\" OnChange=\"Y\" OnCMD=\"N\" "
+              "OnTimer=\"Y\" Time=\"3600\" FPort=\"12\" Mnemonic=\"Alarm word\"/>"
+              "<row Enable=\"N\" StartByte=\"64\" NumByte=\"16\" OnChange=\"N\" OnCMD=\"Y\" "
+              "OnTimer=\"N\" Time=\"\" FPort=\"13\" Mnemonic=\"Diagnostics (spare)\"/>"
+              "</LoRaWAN_Uplink><LoRaWAN_Downlink>"
+              "<row Enable=\"Y\" StartByte=\"512\" NumByte=\"2\" FPort=\"20\" "
+              "Mnemonic=\"Pump set point\"/>"
+              "<row Enable=\"Y\" StartByte=\"514\" NumByte=\"1\" FPort=\"21\" "
+              "Mnemonic=\"Valve command\"/>"
+              "</LoRaWAN_Downlink></LoRaWAN_Set_Access><!--SW_VERSION = 1.002-->");
+}
+
 // The example's communication parameters: a device joining over the air in EU868, with its
 // JoinEUI and application key, and a variable frame port.
 void writeExampleParameters(const QString& projectFolder) {
@@ -102,6 +128,8 @@ int main(int argc, char** argv) {
     }
 
     writeExampleParameters(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
+    writeExampleRules(
         applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
 
     QtMessageBoxes boxes;
