@@ -1,7 +1,6 @@
 #include "app/TFVaduvizuFirmWare.h"
 
 #include "app/AppFolders.h"
-#include "app/GeneralErrorHandler.h"
 #include "app/SettingsFile.h"
 #include "common/AppState.h"
 #include "common/ProductIdentity.h"
@@ -21,6 +20,7 @@
 #include "update/UpdateCommand.h"
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
+#include "widgets/GeneralErrorHandler.h"
 #include "widgets/NamedChild.h"
 #include "widgets/PictureIcons.h"
 #include "widgets/UserInputBlocker.h"

@@ -1,4 +1,3 @@
-#include "app/GeneralErrorHandler.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "platform/Clock.h"
@@ -8,6 +7,7 @@
 #include "platform/ProgramLauncher.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UrlOpener.h"
+#include "widgets/GeneralErrorHandler.h"
 
 #include <QTextStream>
 

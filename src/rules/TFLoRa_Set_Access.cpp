@@ -1,6 +1,5 @@
 #include "rules/TFLoRa_Set_Access.h"
 
-#include "app/GeneralErrorHandler.h"
 #include "common/AppState.h"
 #include "platform/MessageBoxes.h"
 #include "projects/ProjectStore.h"
@@ -9,6 +8,7 @@
 #include "rules/RulesFile.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
+#include "widgets/GeneralErrorHandler.h"
 #include "widgets/GridTableModel.h"
 #include "widgets/GridView.h"
 #include "widgets/NamedChild.h"
