@@ -58,13 +58,17 @@ void answer(coap_pdu_t* response, const SimulatedDevice::Answer& result) {
     answer(response, codeFor(result.result), result.message.toStdString());
 }
 
-QByteArray requestBody(const coap_pdu_t* request) {
+// The request's body; complete is false when it is only the tail of a block-wise transfer
+// (libcoap hands a repeated last block of a finished transfer on as a request of its own).
+QByteArray requestBody(const coap_pdu_t* request, bool& complete) {
     std::size_t length = 0;
     const std::uint8_t* data = nullptr;
     std::size_t offset = 0;
     std::size_t total = 0;
+    complete = true;
     if (!coap_get_data_large(request, &length, &data, &offset, &total) || !data)
         return {};
+    complete = offset == 0 && length == total;
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
 }
 
@@ -135,46 +139,74 @@ struct ServerHandlers {
             reinterpret_cast<const std::uint8_t*>(copy->constData()), releaseCopy, copy);
     }
 
-    static void put(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
-                    const coap_string_t*, coap_pdu_t* response) {
-        if (!accept(resource, session, response))
-            return;
-        DeviceServer::Resource& r = of(resource);
-        SimulatedDevice& device = r.server->m_device;
-        const QByteArray body = requestBody(request);
-        if (r.kind == DeviceServer::Resource::Memory)
-            answer(response, device.write(r.bank, r.address, body));
-        else if (r.kind == DeviceServer::Resource::Word)
-            answer(response, device.writeWord(r.prefix, r.address, body));
-        else
-            answer(response, COAP_RESPONSE_CODE_NOT_ALLOWED);
+    // An answer as code and diagnostic text.
+    struct Reply {
+        coap_pdu_code_t code;
+        std::string text;
+    };
+    static Reply replyFor(const SimulatedDevice::Answer& result) {
+        return {codeFor(result.result), result.message.toStdString()};
     }
 
-    static void post(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t*,
-                     const coap_string_t*, coap_pdu_t* response) {
+    // libcoap does not filter repeated requests: a request sent again because its answer was
+    // lost (or doubled on the way) gets the answer it had, without being carried out twice.
+    static void once(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
+                     coap_pdu_t* response,
+                     Reply (*carryOut)(DeviceServer::Resource&, const coap_pdu_t*)) {
         if (!accept(resource, session, response))
             return;
         DeviceServer::Resource& r = of(resource);
+        DeviceServer& server = *r.server;
+        const int mid = coap_pdu_get_mid(request);
+        for (const DeviceServer::Remembered& seen : server.m_remembered)
+            if (seen.session == session && seen.mid == mid) {
+                answer(response, static_cast<coap_pdu_code_t>(seen.code), seen.text);
+                return;
+            }
+        const Reply reply = carryOut(r, request);
+        if (server.m_remembered.size() == DeviceServer::RememberedCount)
+            server.m_remembered.pop_front();
+        server.m_remembered.push_back({session, mid, static_cast<int>(reply.code), reply.text});
+        answer(response, reply.code, reply.text);
+    }
+
+    static Reply putNow(DeviceServer::Resource& r, const coap_pdu_t* request) {
+        bool complete = true;
+        const QByteArray body = requestBody(request, complete);
+        if (!complete)
+            return {COAP_RESPONSE_CODE_INCOMPLETE, "the first blocks of the write are missing"};
+        SimulatedDevice& device = r.server->m_device;
+        if (r.kind == DeviceServer::Resource::Memory)
+            return replyFor(device.write(r.bank, r.address, body));
+        return replyFor(device.writeWord(r.prefix, r.address, body));
+    }
+
+    static Reply postNow(DeviceServer::Resource& r, const coap_pdu_t*) {
         SimulatedDevice& device = r.server->m_device;
         switch (r.kind) {
         case DeviceServer::Resource::Boot:
             device.enterBootLoader();
-            answer(response, COAP_RESPONSE_CODE_CHANGED);
-            break;
+            return {COAP_RESPONSE_CODE_CHANGED, {}};
         case DeviceServer::Resource::App:
-            if (!device.inBootLoader()) {
-                answer(response, COAP_RESPONSE_CODE_FORBIDDEN, "not in the boot loader");
-                break;
-            }
+            if (!device.inBootLoader())
+                return {COAP_RESPONSE_CODE_FORBIDDEN, "not in the boot loader"};
             device.startApplication();
-            answer(response, COAP_RESPONSE_CODE_CHANGED);
-            break;
+            return {COAP_RESPONSE_CODE_CHANGED, {}};
         case DeviceServer::Resource::Erase:
-            answer(response, device.erase(r.bank, r.address));
-            break;
+            return replyFor(device.erase(r.bank, r.address));
         default:
-            answer(response, COAP_RESPONSE_CODE_NOT_ALLOWED);
+            return {COAP_RESPONSE_CODE_NOT_ALLOWED, {}};
         }
+    }
+
+    static void put(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
+                    const coap_string_t*, coap_pdu_t* response) {
+        once(resource, session, request, response, &putNow);
+    }
+
+    static void post(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
+                     const coap_string_t*, coap_pdu_t* response) {
+        once(resource, session, request, response, &postNow);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "update/SimulatedDevice.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,15 @@ private:
     std::uint16_t m_bootPort = 0;
     std::uint16_t m_applicationPort = 0;
     std::uint64_t m_requests = 0;
+    // The answers to the latest requests that change something, by session and message ID.
+    struct Remembered {
+        const void* session;
+        int mid;
+        int code;
+        std::string text;
+    };
+    static constexpr std::size_t RememberedCount = 64;
+    std::deque<Remembered> m_remembered;
     std::unique_ptr<Resource[]> m_resources;
 };
 

@@ -64,6 +64,10 @@ inline constexpr unsigned ProbeMaxRetransmit = 6;
 inline constexpr unsigned TransferMaxRetransmit = 10;
 // No operation may take longer than this in total.
 inline constexpr unsigned OperationTimeLimitMs = 60000;
+// A block-wise transfer that the library gives up is started again this many times in all.
+inline constexpr int TransferAttempts = 4;
+// Waits of 2 ms with nothing to send and no answer before a transfer counts as given up.
+inline constexpr int StalledRounds = 25;
 // Block size exponent: 2^(4+6) = 1024 bytes per block.
 inline constexpr unsigned BlockSzx = 6;
 

@@ -2,11 +2,14 @@
 
 #include "update/CoapClock.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <coap3/coap.h>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -20,8 +23,9 @@ using Clock = std::chrono::steady_clock;
 // The answer to one request, or why there was none.
 struct Reply {
     bool answered = false;
-    bool reset = false; // the device answered with a CoAP reset
-    int code = 0;       // CoAP response code, class << 5 | detail
+    bool reset = false;  // the device answered with a CoAP reset
+    bool broken = false; // a block-wise transfer ended without its whole answer
+    int code = 0;        // CoAP response code, class << 5 | detail
     QByteArray body;
     bool ok() const { return answered && COAP_RESPONSE_CLASS(code) == 2; }
 };
@@ -50,7 +54,9 @@ public:
         if (coapClockInUse())
             setCoapClockScale(1000 / AckTimeoutMs);
         m_context = coap_new_context(nullptr);
-        coap_context_set_block_mode(m_context, COAP_BLOCK_USE_LIBCOAP | COAP_BLOCK_SINGLE_BODY);
+        // libcoap asks for every block itself but hands each one on: its own assembly into one
+        // body (COAP_BLOCK_SINGLE_BODY) takes a late copy of an earlier block for the whole answer.
+        coap_context_set_block_mode(m_context, COAP_BLOCK_USE_LIBCOAP);
         coap_set_app_data(m_context, this);
         coap_register_response_handler(m_context, &CoapClient::onResponse);
         coap_register_nack_handler(m_context, &CoapClient::onNack);
@@ -67,10 +73,26 @@ public:
     CoapClient& operator=(const CoapClient&) = delete;
 
     // Sends one confirmable request and waits for its answer, for libcoap to give up after
-    // maxRetransmit retransmissions, or for the deadline.
+    // maxRetransmit retransmissions of one message, or for the deadline.
+    // libcoap 4.3.1 can lose track of a block-wise transfer when a late copy of an earlier
+    // block's answer arrives: it then hands on a piece of the answer, or stops asking. Such a
+    // transfer is started again from its beginning, a few times at most.
     Reply request(const std::string& address, std::uint16_t port, coap_pdu_code_t method,
                   const std::string& path, const std::string& query, const QByteArray* payload,
                   unsigned maxRetransmit, Clock::time_point deadline) {
+        Reply reply;
+        for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
+            reply = exchange(address, port, method, path, query, payload, maxRetransmit, deadline);
+            if (!reply.broken)
+                break;
+        }
+        return reply;
+    }
+
+private:
+    Reply exchange(const std::string& address, std::uint16_t port, coap_pdu_code_t method,
+                   const std::string& path, const std::string& query, const QByteArray* payload,
+                   unsigned maxRetransmit, Clock::time_point deadline) {
         coap_session_t* session = sessionFor(address, port);
         if (!session)
             throw StepFailure{UpdaterUnreachable,
@@ -106,6 +128,9 @@ public:
                                         nullptr, nullptr);
 
         m_reply = Reply{};
+        m_blocksSeen.clear();
+        m_lastBlock = -1;
+        m_token.assign(token, token + tokenLength);
         m_waiting = true;
         m_current = session;
         if (coap_send(session, pdu) == COAP_INVALID_MID) {
@@ -113,14 +138,21 @@ public:
             throw StepFailure{UpdaterUnreachable, QStringLiteral("the request could not be sent")};
         }
         // Short waits: libcoap's clock runs faster than the one its waits are measured in.
-        while (m_waiting && Clock::now() < deadline)
+        int idleRounds = 0;
+        while (m_waiting && Clock::now() < deadline) {
             coap_io_process(m_context, 2);
+            // Nothing left to send or to repeat, yet no answer: libcoap gave the transfer up.
+            idleRounds = m_waiting && coap_can_exit(m_context) ? idleRounds + 1 : 0;
+            if (idleRounds > StalledRounds) {
+                m_reply.broken = true;
+                break;
+            }
+        }
         m_waiting = false;
         m_current = nullptr;
         return m_reply;
     }
 
-private:
     coap_session_t* sessionFor(const std::string& address, std::uint16_t port) {
         const auto key = std::make_pair(address, port);
         if (const auto found = m_sessions.find(key); found != m_sessions.end())
@@ -152,31 +184,70 @@ private:
     static coap_response_t onResponse(coap_session_t* session, const coap_pdu_t*,
                                       const coap_pdu_t* received, const coap_mid_t) {
         CoapClient* client = self(session);
-        if (!client->m_waiting || session != client->m_current)
+        // A late or repeated answer to an earlier request carries that request's token.
+        const coap_bin_const_t token = coap_pdu_get_token(received);
+        if (!client->m_waiting || session != client->m_current || !client->isCurrent(token))
             return COAP_RESPONSE_OK;
-        client->m_reply.answered = true;
-        client->m_reply.code = coap_pdu_get_code(received);
+        const int code = coap_pdu_get_code(received);
+        if (code == COAP_RESPONSE_CODE(231))
+            return COAP_RESPONSE_OK; // "continue": libcoap sends the next block
         std::size_t length = 0;
         const std::uint8_t* data = nullptr;
         std::size_t offset = 0;
         std::size_t total = 0;
-        if (coap_get_data_large(received, &length, &data, &offset, &total) && data)
-            client->m_reply.body =
-                QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-        client->m_waiting = false;
+        const bool hasData = coap_get_data_large(received, &length, &data, &offset, &total) && data;
+        coap_block_t block{};
+        if (!hasData || COAP_RESPONSE_CLASS(code) != 2 ||
+            !coap_get_block(received, COAP_OPTION_BLOCK2, &block)) {
+            // A whole answer in one message.
+            client->m_reply.answered = true;
+            client->m_reply.code = code;
+            if (hasData)
+                client->m_reply.body =
+                    QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+            client->m_waiting = false;
+            return COAP_RESPONSE_OK;
+        }
+        // One block of a block-wise answer, perhaps a late copy: put it in its place, and end
+        // once every block up to the last is there.
+        Reply& reply = client->m_reply;
+        if (!block.m)
+            total = offset + length;
+        if (static_cast<std::size_t>(reply.body.size()) < std::max(total, offset + length))
+            reply.body.resize(static_cast<qsizetype>(std::max(total, offset + length)));
+        std::copy(data, data + length, reply.body.begin() + static_cast<qsizetype>(offset));
+        client->m_blocksSeen.insert(block.num);
+        if (!block.m)
+            client->m_lastBlock = block.num;
+        if (client->m_lastBlock >= 0 &&
+            client->m_blocksSeen.size() == static_cast<std::size_t>(client->m_lastBlock) + 1) {
+            reply.answered = true;
+            reply.code = code;
+            reply.body.resize(static_cast<qsizetype>(total));
+            client->m_waiting = false;
+        }
         return COAP_RESPONSE_OK;
     }
 
-    static void onNack(coap_session_t* session, const coap_pdu_t*, const coap_nack_reason_t reason,
-                       const coap_mid_t) {
+    static void onNack(coap_session_t* session, const coap_pdu_t* sent,
+                       const coap_nack_reason_t reason, const coap_mid_t) {
         CoapClient* client = self(session);
-        if (!client->m_waiting || session != client->m_current)
+        if (!client->m_waiting || session != client->m_current ||
+            (sent && !client->isCurrent(coap_pdu_get_token(sent))))
             return;
         client->m_reply.reset = reason == COAP_NACK_RST;
         client->m_waiting = false;
     }
 
+    bool isCurrent(const coap_bin_const_t& token) const {
+        return token.length == m_token.size() &&
+               std::equal(m_token.begin(), m_token.end(), token.s);
+    }
+
     coap_context_t* m_context = nullptr;
+    std::vector<std::uint8_t> m_token;
+    std::set<unsigned> m_blocksSeen; // of the block-wise answer being received
+    long m_lastBlock = -1;
     std::map<std::pair<std::string, std::uint16_t>, coap_session_t*> m_sessions;
     Reply m_reply;
     bool m_waiting = false;
@@ -394,10 +465,12 @@ UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
                                    op.readBack ? QStringLiteral("written and verified")
                                                : QStringLiteral("written"));
     }
+    bool allVerified = true;
+    for (const JobOperation& op : plan.operations)
+        allVerified = allVerified && op.readBack;
     return {UpdaterOk, QStringLiteral("Update completed: %1 operation(s) written%2.")
                            .arg(plan.operations.size())
-                           .arg(plan.operations.front().readBack ? QStringLiteral(" and verified")
-                                                                 : QString())};
+                           .arg(allVerified ? QStringLiteral(" and verified") : QString())};
 }
 
 } // namespace vaduvizu

@@ -95,7 +95,13 @@ void UpdateWindow::start() {
         QMetaObject::invokeMethod(
             this, [this, outcome] { onDone(outcome.exit, outcome.message); }, Qt::QueuedConnection);
     });
+    m_running = true;
     m_worker->start();
+}
+
+void UpdateWindow::reject() {
+    if (!m_running)
+        QDialog::reject();
 }
 
 void UpdateWindow::onStep(int operation, const QString& step) {
@@ -116,6 +122,7 @@ void UpdateWindow::onFinished(int operation, bool ok, const QString& result) {
 }
 
 void UpdateWindow::onDone(int exitCode, const QString& message) {
+    m_running = false;
     m_exitCode = exitCode;
     m_final->setText(message);
     m_close->setEnabled(true);

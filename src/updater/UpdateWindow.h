@@ -32,6 +32,9 @@ public:
     void onFinished(int operation, bool ok, const QString& result);
     void onDone(int exitCode, const QString& message);
 
+    // The window stays open while the update runs.
+    void reject() override;
+
 private:
     struct Row {
         QProgressBar* bar;
@@ -43,6 +46,7 @@ private:
     QPushButton* m_close = nullptr;
     QThread* m_worker = nullptr;
     int m_exitCode = UpdaterBadJob;
+    bool m_running = false;
 };
 
 } // namespace vaduvizu::updater
