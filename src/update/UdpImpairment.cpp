@@ -34,6 +34,8 @@ bool sameClient(const sockaddr_in& a, const sockaddr_in& b) {
 // How long a reordered datagram is held back.
 constexpr std::uint64_t HoldMinUs = 2000;
 constexpr std::uint64_t HoldSpreadUs = 8000;
+// A client's relay socket is closed after this long without traffic.
+constexpr std::uint64_t IdleUs = 300'000'000;
 
 } // namespace
 
@@ -133,6 +135,13 @@ void UdpImpairment::run() {
 
         // Release what is due, in the order it was held.
         const std::uint64_t now = nowUs();
+        if (m_held.empty())
+            std::erase_if(m_upstreams, [now](const Upstream& upstream) {
+                const bool idle = now - upstream.lastUsedUs > IdleUs;
+                if (idle)
+                    close(upstream.fd);
+                return idle;
+            });
         for (auto it = m_held.begin(); it != m_held.end();) {
             if (it->releaseAtUs <= now) {
                 sendTo(it->fd, it->toClient ? &it->to : nullptr, it->bytes.data(),
@@ -171,17 +180,20 @@ void UdpImpairment::run() {
                             close(fd);
                         continue;
                     }
-                    m_upstreams.push_back({fd, polled.fd, from});
+                    m_upstreams.push_back({fd, polled.fd, from, now});
                     upstream = m_upstreams.end() - 1;
                 }
+                upstream->lastUsedUs = now;
                 pass(m_toServer, upstream->fd, nullptr, buffer, static_cast<std::size_t>(size));
             } else {
                 const auto upstream =
                     std::find_if(m_upstreams.begin(), m_upstreams.end(),
                                  [&](const Upstream& u) { return u.fd == polled.fd; });
-                if (upstream != m_upstreams.end())
+                if (upstream != m_upstreams.end()) {
+                    upstream->lastUsedUs = now;
                     pass(m_toClient, upstream->publicFd, &upstream->client, buffer,
                          static_cast<std::size_t>(size));
+                }
             }
         }
     }

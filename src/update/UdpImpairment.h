@@ -51,6 +51,7 @@ private:
         int fd;
         int publicFd;
         sockaddr_in client;
+        std::uint64_t lastUsedUs;
     };
     struct Direction {
         std::mt19937_64 random;
