@@ -1,5 +1,7 @@
 #include "update/UpdateJobReader.h"
 
+#include "update/UpdateJobFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,40 +12,41 @@ namespace vaduvizu {
 
 namespace {
 
-// The element names of the update job file, as its writer spells them.
-// TODO(merge): take them from the job file's shared table of names once it exists.
+// The element names of the update job file, from the writer's table.
 namespace names {
-constexpr char Root[] = "Ethernet_Update";
-constexpr char Title[] = "Title";
-constexpr char IpAddressDev[] = "IP_Address_Dev";
-constexpr char ApplicationPort[] = "Application_Port";
-constexpr char BootPort[] = "Boot_Port";
-constexpr char BootPortSec[] = "Boot_Port_Sec";
-constexpr char AddressProtection[] = "Address_Protection";
-constexpr char Protections[] = "Protections";
-constexpr char Protection[] = "Protection";
-constexpr char Operations[] = "Operations";
-constexpr char Operation[] = "Operation";
-constexpr char ProtectionEnabled[] = "Ope_Protection_Enabled";
-constexpr char GoToBootBefore[] = "Ope_GoToBoot_Before";
-constexpr char GoToAppBefore[] = "Ope_GoToApp_Before";
-constexpr char IpAddress[] = "Ope_IP_Address";
-constexpr char Port[] = "Ope_Port";
-constexpr char PortSec[] = "Ope_Port_Sec";
-constexpr char EraseMemory[] = "Ope_Erase_Memory";
-constexpr char FileName[] = "Ope_FileName";
-constexpr char StartAddress[] = "Ope_Start_Address";
-constexpr char MemoryType[] = "Ope_Memory_Type";
-constexpr char BankType[] = "Ope_Bank_Type";
-constexpr char ReadBack[] = "Ope_Read_Back";
-constexpr char WriteCss[] = "Ope_Write_CSS";
-constexpr char AddressCss[] = "Ope_Address_CSS";
-constexpr char CommandCss[] = "Ope_Command_CSS";
-constexpr char WriteInternalData[] = "Ope_Write_Internal_Data";
-constexpr char WidAddress[] = "Ope_WID_Address";
-constexpr char WidCommand[] = "Ope_WID_Command";
-constexpr char WidData[] = "Ope_WID_Data";
-constexpr char GoToAppAfter[] = "Ope_GoToApp_After";
+constexpr const char* Root = UpdateJobRootName;
+constexpr const char* Title = jobElementName(JobElement::Title);
+constexpr const char* IpAddressDev = jobElementName(JobElement::IP_Address_Dev);
+constexpr const char* ApplicationPort = jobElementName(JobElement::Application_Port);
+constexpr const char* BootPort = jobElementName(JobElement::Boot_Port);
+constexpr const char* BootPortSec = jobElementName(JobElement::Boot_Port_Sec);
+constexpr const char* AddressProtection = jobElementName(JobElement::Address_Protection);
+constexpr const char* Protections = jobElementName(JobElement::Protections);
+constexpr const char* Operations = jobElementName(JobElement::Operations);
+constexpr const char* Protection = JobProtectionName;
+constexpr const char* Operation = JobOperationName;
+constexpr const char* ProtectionEnabled =
+    operationElementName(OperationElement::Ope_Protection_Enabled);
+constexpr const char* GoToBootBefore = operationElementName(OperationElement::Ope_GoToBoot_Before);
+constexpr const char* GoToAppBefore = operationElementName(OperationElement::Ope_GoToApp_Before);
+constexpr const char* IpAddress = operationElementName(OperationElement::Ope_IP_Address);
+constexpr const char* Port = operationElementName(OperationElement::Ope_Port);
+constexpr const char* PortSec = operationElementName(OperationElement::Ope_Port_Sec);
+constexpr const char* EraseMemory = operationElementName(OperationElement::Ope_Erase_Memory);
+constexpr const char* FileName = operationElementName(OperationElement::Ope_FileName);
+constexpr const char* StartAddress = operationElementName(OperationElement::Ope_Start_Address);
+constexpr const char* MemoryType = operationElementName(OperationElement::Ope_Memory_Type);
+constexpr const char* BankType = operationElementName(OperationElement::Ope_Bank_Type);
+constexpr const char* ReadBack = operationElementName(OperationElement::Ope_Read_Back);
+constexpr const char* WriteCss = operationElementName(OperationElement::Ope_Write_CSS);
+constexpr const char* AddressCss = operationElementName(OperationElement::Ope_Address_CSS);
+constexpr const char* CommandCss = operationElementName(OperationElement::Ope_Command_CSS);
+constexpr const char* WriteInternalData =
+    operationElementName(OperationElement::Ope_Write_Internal_Data);
+constexpr const char* WidAddress = operationElementName(OperationElement::Ope_WID_Address);
+constexpr const char* WidCommand = operationElementName(OperationElement::Ope_WID_Command);
+constexpr const char* WidData = operationElementName(OperationElement::Ope_WID_Data);
+constexpr const char* GoToAppAfter = operationElementName(OperationElement::Ope_GoToApp_After);
 } // namespace names
 
 // Thrown inside the reader with the message for the user; never leaves this file.
