@@ -4,7 +4,7 @@
 
 namespace vaduvizu {
 
-Startup::Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClient& http,
+Startup::Startup(const FolderLayout& folders, MessageBoxes& boxes, HttpClient& http,
                  UrlOpener& urls, const UpdateSeams& updateSeams)
     : context{state,
               texts,
@@ -13,7 +13,7 @@ Startup::Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClie
               urls,
               Grid_Row_Buffer,
               [this] { m_mainWindow->Change_Language(); }},
-      m_mainWindow(std::make_unique<TFVaduvizuFirmWare>(context, updateSeams, applicationFolder)) {
+      m_mainWindow(std::make_unique<TFVaduvizuFirmWare>(context, updateSeams, folders)) {
     m_mainWindow->Create_Windows();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppFolders.h"
 #include "common/AppState.h"
 #include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"
@@ -14,12 +15,13 @@ namespace vaduvizu {
 class TFVaduvizuFirmWare;
 
 // The application as it stands after start-up: the state and text table of the run, the main
-// window (created first, its FormCreate reading the folders below applicationFolder) and every
-// other window, created once in the fixed order. Nothing is shown yet.
+// window (created first, its FormCreate setting up the folders of the run, a portable folder
+// when given a single folder) and every other window, created once in the fixed order.
+// Nothing is shown yet.
 class Startup {
 public:
-    Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClient& http,
-            UrlOpener& urls, const UpdateSeams& updateSeams);
+    Startup(const FolderLayout& folders, MessageBoxes& boxes, HttpClient& http, UrlOpener& urls,
+            const UpdateSeams& updateSeams);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;

@@ -100,19 +100,19 @@ QFrame* greyLine(QFrame* frame, QRect geometry, QFrame::Shape shape) {
 } // namespace
 
 TFVaduvizuFirmWare::TFVaduvizuFirmWare(AppContext& context, const UpdateSeams& seams,
-                                       const QString& applicationFolder, QWidget* parent)
+                                       const FolderLayout& folders, QWidget* parent)
     : QWidget(parent), m_context(context), m_seams(seams) {
     setObjectName(QStringLiteral("TFVaduvizuFirmWare"));
-    FormCreate(applicationFolder);
+    FormCreate(folders);
 }
 
 TFVaduvizuFirmWare::~TFVaduvizuFirmWare() = default;
 
-void TFVaduvizuFirmWare::FormCreate(const QString& applicationFolder) {
+void TFVaduvizuFirmWare::FormCreate(const FolderLayout& folders) {
     AppState& state = m_context.state;
     createControls();
 
-    setUpFolders(state, applicationFolder);
+    setUpFolders(state, folders);
     state.activeProjectName.clear();
     state.activeProjectFolder.clear();
     state.readBack = true;
@@ -199,7 +199,10 @@ void TFVaduvizuFirmWare::Create_Windows() {
     m_parGen = new TFParGen(m_context, this);
     m_boot = new TFBoot(
         m_context, m_seams,
-        [this](const QString& program) { Start_Program(program, QString(), false); }, this);
+        [this](const QString& program, const QString& parameter) {
+            Start_Program(program, parameter, false);
+        },
+        this);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppFolders.h"
 #include "platform/ProgramLauncher.h"
 #include "projects/ProjectStore.h"
 #include "update/UpdateSeams.h"
@@ -38,10 +39,10 @@ public:
     static constexpr int FirstTimerInterval = 60000;    // ms until the first version check
     static constexpr int RepeatTimerInterval = 7200000; // ms between later checks
 
-    // Runs FormCreate: folders below applicationFolder, settings, timer, texts, active project.
+    // Runs FormCreate: the folders of the run, settings, timer, texts, active project.
     // The device update reaches the system through seams.
-    TFVaduvizuFirmWare(AppContext& context, const UpdateSeams& seams,
-                       const QString& applicationFolder, QWidget* parent = nullptr);
+    TFVaduvizuFirmWare(AppContext& context, const UpdateSeams& seams, const FolderLayout& folders,
+                       QWidget* parent = nullptr);
     ~TFVaduvizuFirmWare() override;
 
     // Creates every other window once, in the start-up order; they live as long as this one.
@@ -55,7 +56,8 @@ public:
     void Set_Files();
     const ProjectFiles& projectFiles() const { return m_files; }
 
-    // Starts the program NomeSW with the command line Parameter in the application folder and
+    // Starts the program NomeSW with the command line Parameter in the application folder (the
+    // user's data folder) and
     // waits for its end, for at most the wait limit; a program still running then is left
     // running. Meanwhile the application takes no user input but keeps repainting. A program
     // that cannot be started is reported in an error box naming it. tipo (start hidden) has no
@@ -72,7 +74,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(const QString& applicationFolder);
+    void FormCreate(const FolderLayout& folders);
     void createControls();
     void Btn_Click();
     void Create_New_Project();

@@ -1,3 +1,4 @@
+#include "app/AppFolders.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "platform/Clock.h"
@@ -9,6 +10,7 @@
 #include "platform/UrlOpener.h"
 #include "widgets/GeneralErrorHandler.h"
 
+#include <QStandardPaths>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
@@ -26,8 +28,12 @@ int main(int argc, char** argv) {
         // for the event loop, then closes the main window like its close box and the settings
         // are written. Closing also ends any modal dialog's loop.
         TerminationSignals terminationSignals;
-        Startup startup(QCoreApplication::applicationDirPath(), boxes, http, urls,
-                        {echo, clock, programs});
+        // Installed where the user cannot write, the user's data go to ~/.local/share/vaduvizu.
+        QCoreApplication::setApplicationName(QStringLiteral("vaduvizu"));
+        const FolderLayout folders =
+            chooseFolders(QCoreApplication::applicationDirPath(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+        Startup startup(folders, boxes, http, urls, {echo, clock, programs});
         TFVaduvizuFirmWare& mainWindow = startup.mainWindow();
         QObject::connect(&terminationSignals, &TerminationSignals::received, &mainWindow,
                          [&mainWindow] {

@@ -7,10 +7,18 @@ namespace vaduvizu {
 // The state that lives for the whole run; one instance per process, read and written in
 // place. Paths are absolute, with "/" separators and no trailing separator.
 struct AppState {
+    // The folder of the user's data: the settings file, the update job file, MASTER,
+    // PROJECTS and LANGUAGE. In a portable folder the programs' own folder, else a per-user
+    // folder.
     QString applicationFolder;
     QString masterFolder;
     QString projectsFolder;
     QString languageFolder;
+    // Where the configurator and the updater lie, and the language files and flags shipped
+    // with them; a language file in languageFolder wins over a shipped one of the same name.
+    // Both may be the folders above.
+    QString programFolder;
+    QString shippedLanguageFolder;
 
     // No project is active while activeProjectFolder is empty. Set both together.
     QString activeProjectName;

@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "texts/LanguageFileFormat.h"
+#include "texts/LanguageList.h"
 
 #include <QFileInfo>
 
@@ -28,14 +29,15 @@ void Read_Lng_File(TextTable& table, const QString& path) {
 void Load_Texts(TextTable& table, AppState& state) {
     table.fillDefaults();
     const QString ownFile =
-        state.languageFolder + u'/' + state.currentLanguage + QLatin1String(".lng");
-    if (QFileInfo(ownFile).isFile()) {
+        languageFilePath(state.languageFolder, state.shippedLanguageFolder, state.currentLanguage);
+    if (!ownFile.isEmpty()) {
         Read_Lng_File(table, ownFile);
         return;
     }
     state.currentLanguage = QStringLiteral("English");
-    const QString englishFile = state.languageFolder + QLatin1String("/English.lng");
-    if (QFileInfo(englishFile).isFile())
+    const QString englishFile =
+        languageFilePath(state.languageFolder, state.shippedLanguageFolder, state.currentLanguage);
+    if (!englishFile.isEmpty())
         Read_Lng_File(table, englishFile);
 }
 

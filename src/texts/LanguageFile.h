@@ -8,8 +8,9 @@
 
 namespace vaduvizu {
 
-// Fills the defaults, then applies languageFolder/<currentLanguage>.lng; when that file is
-// missing the current language becomes "English" and English.lng applies if present.
+// Fills the defaults, then applies <currentLanguage>.lng (from languageFolder, else from
+// shippedLanguageFolder); when that file is missing the current language becomes "English"
+// and English.lng applies if present.
 void Load_Texts(TextTable& table, AppState& state);
 
 // Applies the language file at path line by line; lines that change no entry are skipped.

@@ -176,7 +176,8 @@ void TFSoftOptions::FormShow() {
 }
 
 void TFSoftOptions::Create_Lang_List() {
-    SL_Languages = vaduvizu::Create_Lang_List(m_context.state.languageFolder);
+    SL_Languages = vaduvizu::Create_Lang_List(m_context.state.languageFolder,
+                                              m_context.state.shippedLanguageFolder);
     Show_Page = 1;
     Update_Lang_Page();
 }
@@ -204,7 +205,8 @@ void TFSoftOptions::Update_Lang_Page() {
         }
         L_L[k]->setText(names.at(k));
         L_L[k]->show();
-        const QString flag = flagPicturePath(m_context.state.languageFolder, names.at(k));
+        const QString flag = flagPicturePath(m_context.state.languageFolder, names.at(k),
+                                             m_context.state.shippedLanguageFolder);
         const QPixmap picture = flag.isEmpty() ? QPixmap() : transparentPicture(flag);
         I_L[k]->setPixmap(picture);
         I_L[k]->setVisible(!picture.isNull());

@@ -52,7 +52,7 @@ QWidget* fixedPanel(QWidget* parent, const char* name, int height) {
 } // namespace
 
 TFBoot::TFBoot(AppContext& context, const UpdateSeams& seams,
-               std::function<void(const QString&)> startProgram, QWidget* parent)
+               std::function<void(const QString&, const QString&)> startProgram, QWidget* parent)
     : DialogBase(QStringLiteral("TFBoot"), parent), m_context(context),
       m_startProgram(std::move(startProgram)),
       m_check(seams.echo, seams.clock, [] { QCoreApplication::processEvents(); }) {
@@ -202,9 +202,10 @@ void TFBoot::Btn_UpdateClick() {
             m_context.boxes.error(this, error.message()); // no job, no start
             return;
         }
-        if (m_startProgram)
-            m_startProgram(
-                QDir(state.applicationFolder).filePath(QLatin1String(UpdaterProgramName)));
+        if (m_startProgram) {
+            const UpdaterStart updater = updaterStart(state);
+            m_startProgram(updater.program, updater.parameter);
+        }
     } else if (ping_res() == DeviceCheck::NotAnswered) {
         m_context.boxes.warning(this, texts[TextDeviceNotFound]);
     } else {

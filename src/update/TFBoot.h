@@ -35,9 +35,11 @@ public:
     // The only mode of this product: update over Ethernet (UDP).
     static constexpr int EthernetMode = 1;
 
-    // startProgram starts the external update program at the given path and waits for it.
+    // startProgram starts the external update program at the given path with the given
+    // command line and waits for it.
     TFBoot(AppContext& context, const UpdateSeams& seams,
-           std::function<void(const QString& program)> startProgram, QWidget* parent = nullptr);
+           std::function<void(const QString& program, const QString& parameter)> startProgram,
+           QWidget* parent = nullptr);
 
     // Set by the update command before every showing.
     int Form_Type = 0;
@@ -66,7 +68,7 @@ private:
     QString addressTyped() const;
 
     AppContext& m_context;
-    std::function<void(const QString&)> m_startProgram;
+    std::function<void(const QString&, const QString&)> m_startProgram;
     DeviceCheck m_check;
 
     QLabel* L_SW_Desc = nullptr;

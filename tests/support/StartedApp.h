@@ -24,13 +24,14 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 
 namespace vaduvizu::test {
 
-// The whole application started on an application folder, with recorded message boxes,
+// The whole application started on an application folder (or on the folders of a per-user
+// layout), with recorded message boxes,
 // HTTP answers and opened addresses, scripted echo replies on a fake clock, and programs
 // started for real. A test may ping for real by passing its own echo client.
 class StartedApp {
 public:
-    explicit StartedApp(const QString& applicationFolder, EchoClient* realEcho = nullptr)
-        : app(std::make_unique<Startup>(applicationFolder, boxes, http, urls,
+    explicit StartedApp(const FolderLayout& folders, EchoClient* realEcho = nullptr)
+        : app(std::make_unique<Startup>(folders, boxes, http, urls,
                                         UpdateSeams{realEcho ? *realEcho : echo,
                                                     realEcho ? static_cast<Clock&>(steady) : clock,
                                                     programs})) {}

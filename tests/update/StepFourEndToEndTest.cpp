@@ -1,8 +1,9 @@
 // Step 4 of the main window from a real project to a running device simulator: the device
 // check pings a loopback address for real, the job is written and the real Ethernet_Update,
-// started from the application folder, writes both images and the firmware into the
-// simulator's memory.
+// started from the program folder, writes both images and the firmware into the simulator's
+// memory.
 
+#include "app/AppFolders.h"
 #include "platform/EchoClient.h"
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,7 +45,12 @@ private:
     bool m_wasSet = false;
 };
 
-TEST(StepFourEndToEnd, BringsBothImagesAndTheFirmwareIntoTheSimulatedDevice) {
+// Portable: the updater beside the configurator in the application folder, reading the job
+// beside itself. Per-user data: the updater in the program folder, the job in the user's folder.
+class StepFourEndToEnd : public testing::TestWithParam<bool> {};
+
+TEST_P(StepFourEndToEnd, BringsBothImagesAndTheFirmwareIntoTheSimulatedDevice) {
+    const bool perUserData = GetParam();
     LinuxEchoClient echo;
     try {
         echo.ping(QStringLiteral("127.0.0.1"), 1024, 400);
@@ -63,14 +70,21 @@ TEST(StepFourEndToEnd, BringsBothImagesAndTheFirmwareIntoTheSimulatedDevice) {
         firmware[i] = static_cast<char>(i * 7 + i / 256);
     app.write(QStringLiteral("MASTER/SimV3U58.sim"), firmware);
     // The updater beside the configurator, as an installation holds it.
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VADUVIZU_UPDATER), app.file("Ethernet_Update")));
+    TempDir programs;
+    FolderLayout folders(app.path());
+    if (perUserData) {
+        folders.programFolder = programs.path();
+        folders.shippedLanguageFolder = programs.file(QStringLiteral("LANGUAGE"));
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VADUVIZU_UPDATER),
+                            QDir(folders.programFolder).filePath("Ethernet_Update")));
     app.write(QStringLiteral("Vaduvizu.xml"),
               QStringLiteral("<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj>"
                              "<lastipadd><ipaddress>%1</ipaddress></lastipadd></Conf_Settings>")
                   .arg(device.address())
                   .toUtf8());
 
-    StartedApp started(app.path(), &echo);
+    StartedApp started(folders, &echo);
     ASSERT_TRUE(started.state().hasActiveProject());
     started.window().show();
     const UnsetEnvironment noPlatform("QT_QPA_PLATFORM");
@@ -94,7 +108,16 @@ TEST(StepFourEndToEnd, BringsBothImagesAndTheFirmwareIntoTheSimulatedDevice) {
     EXPECT_EQ(bytesOf(device.memoryFile("00008000.bin")), firmware);
     EXPECT_EQ(bytesOf(project + "/bin/bank1.bin").size(), 2048);
     EXPECT_EQ(bytesOf(project + "/bin/bank2.bin").size(), 8192);
+    EXPECT_TRUE(QFileInfo(app.file(QStringLiteral("Ethernet_Update.xml"))).isFile());
+    EXPECT_EQ(QDir(programs.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              perUserData ? QStringList{"Ethernet_Update"} : QStringList())
+        << "nothing is written beside the programs";
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StepFourEndToEnd, testing::Values(false, true),
+                         [](const auto& tc) {
+                             return std::string(tc.param ? "PerUserData" : "PortableFolder");
+                         });
 
 } // namespace
 } // namespace vaduvizu::test
