@@ -4,15 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-if ! command -v lintian >/dev/null || ! command -v dpkg-shlibdeps >/dev/null; then
+if ! command -v lintian >/dev/null || ! command -v dpkg-shlibdeps >/dev/null ||
+    ! command -v ninja >/dev/null; then
     if [ "$(id -u)" -ne 0 ]; then
-        echo "lintian and dpkg-dev are missing; run this as root or install them first." >&2
+        echo "lintian, dpkg-dev or ninja-build is missing; run this as root or install them first." >&2
         exit 1
     fi
     export DEBIAN_FRONTEND=noninteractive
     apt-get -o DPkg::Lock::Timeout=600 update -qq
     apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends lintian dpkg-dev \
-        >/dev/null
+        ninja-build >/dev/null
 fi
 
 cmake -S . -B build-deb -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVADUVIZU_PACKAGE_LAYOUT=ON \
