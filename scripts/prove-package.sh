@@ -26,6 +26,7 @@ scripts/package.sh
 package=$(ls build-deb/vaduvizu_*_amd64.deb)
 
 root=$(mktemp -d /var/tmp/vaduvizu-root.XXXXXX)
+chmod 755 "$root" # the root folder of the new system, open to its users
 cleanup() {
     umount "$root/proc" 2>/dev/null || true
     [ "${KEEP_ROOT:-0}" = 1 ] || rm -rf "$root"
