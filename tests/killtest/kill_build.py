@@ -102,6 +102,8 @@ def main():
             counts["kept" if after == before else "replaced"] += 1
         elif all(any(image == pair[i] for pair in pairs) for i, image in enumerate(after)):
             counts["mixed"] += 1
+            if os.environ.get("KILL_DEBUG"):
+                print("mixed: code=%d before=%s after=%s" % (code, [[i for i, p in enumerate(pairs) if p[k] == before[k]] for k in (0, 1)], [[i for i, p in enumerate(pairs) if p[k] == after[k]] for k in (0, 1)]))
             # Start the next run from a consistent pair.
             subprocess.run([cli, "build", project], check=True, stdout=subprocess.DEVNULL)
         else:
