@@ -88,8 +88,8 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 
 void requireReplaceableFile(const QString& path) {
     if (const char* what = notAFile(toPath(path)))
-        throw FileError(QStringLiteral("Cannot write \"%1\": it is %2, not a regular file, and "
-                                       "is not replaced.")
+        throw FileError(QStringLiteral("Cannot write \"%1\": it is %2, not a regular file. "
+                                       "Nothing was written.")
                             .arg(native(path), QLatin1String(what)));
 }
 
