@@ -11,6 +11,7 @@
 #endif
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 using namespace vaduvizu;
@@ -189,19 +190,25 @@ TEST(SafeSave, NeverReplacesSomethingThatIsNotAFile) {
     TempDir dir;
     QDir(dir.path()).mkdir("folder");
     ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("fifo")).constData(), 0600), 0);
-    for (const QString& path :
-         {dir.file("folder"), dir.file("fifo"), QStringLiteral("/dev/null")}) {
+    QStringList names{"fifo", "folder"};
+    // A device node of our own (never a system one: a failing test would replace it); only
+    // where the system lets us make one.
+    if (mknod(QFile::encodeName(dir.file("device")).constData(), S_IFCHR | 0600, makedev(1, 3)) ==
+        0)
+        names.prepend("device");
+    for (const QString& name : names) {
+        const QString path = dir.file(name);
         try {
             saveFile(path, QByteArray("content"));
             ADD_FAILURE() << path.toStdString() << " was replaced";
         } catch (const FileError& error) {
             EXPECT_TRUE(error.message().contains(path)) << error.what();
         }
+        EXPECT_FALSE(QFileInfo(path).isFile()) << name.toStdString();
     }
     EXPECT_TRUE(QFileInfo(dir.file("folder")).isDir());
-    EXPECT_FALSE(QFileInfo(dir.file("fifo")).isFile());
     EXPECT_EQ(QDir(dir.path())
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-              (QStringList{"fifo", "folder"}));
+              names);
 }
 #endif

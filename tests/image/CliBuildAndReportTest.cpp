@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #endif
 
 using vaduvizu::test::CliResult;
@@ -166,7 +167,9 @@ TEST_P(CliNotAFile, IsAnErrorInCheckAndBuild) {
         ASSERT_TRUE(QFile::link(project.file("gone.xml"), path));
         break;
     case NotAFile::DeviceNode:
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path));
+        // A node of our own, like the null device; never a link to a system node.
+        if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device node here";
         break;
     }
     for (const char* command : {"check", "build"}) {
