@@ -35,8 +35,18 @@ FileError cannotRead(const QString& path, const QFile& file) {
 
 bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
     doc.reset();
-    if (!QFileInfo(path).isFile())
+    // Only a name with no entry at all is missing; a folder, a FIFO, a device or a link to
+    // nothing in its place is an error, never the defaults.
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return false;
+    if (!info.isFile()) {
+        const QString what = !info.exists() ? QStringLiteral("it is a link to nothing")
+                             : info.isDir() ? QStringLiteral("it is a folder")
+                                            : QStringLiteral("it is not a regular file");
+        throw FileError(
+            QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), what));
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw cannotRead(path, file);

@@ -7,8 +7,10 @@ namespace vaduvizu {
 
 // Loads path into doc, keeping comments, processing instructions and declarations as nodes:
 // readers take the document's first node as the root, whatever it is.
-// Returns false, leaving doc empty, when the file does not exist.
-// Throws FileError naming the file when it cannot be read or is not well-formed.
+// Returns false, leaving doc empty, when there is no entry of that name at all.
+// Throws FileError naming the file when it cannot be read or is not well-formed, and when
+// something other than a regular file stands there (a folder, a FIFO, a device, a link to
+// nothing).
 bool loadXmlFile(pugi::xml_document& doc, const QString& path);
 
 // The document as this system writes it: UTF-8, indented, no XML declaration.
