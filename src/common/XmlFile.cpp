@@ -1,11 +1,11 @@
 #include "common/XmlFile.h"
 
 #include "common/FileError.h"
+#include "common/FileLimits.h"
+#include "common/RegularFile.h"
 #include "common/SafeSave.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <new>
@@ -26,29 +26,55 @@ public:
     }
 };
 
-FileError cannotRead(const QString& path, const QFile& file) {
-    return FileError(QStringLiteral("Cannot read \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+FileError cannotRead(const QString& path, const QString& reason) {
+    return FileError(
+        QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
 
+std::optional<QString> xmlCharacterFault(QByteArrayView bytes) {
+    if (!bytes.isValidUtf8())
+        return QStringLiteral("a text is not valid UTF-8");
+    const auto refused = [](unsigned codePoint) {
+        return QStringLiteral("a text holds the character U+%1, which an XML file cannot hold")
+            .arg(QString::number(codePoint, 16).toUpper().rightJustified(4, u'0'));
+    };
+    // In valid UTF-8 a C0 control is a byte of its own, U+FFFE and U+FFFF are EF BF BE and
+    // EF BF BF, and there are no surrogates.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return refused(byte);
+        if (byte == 0xEF && i + 2 < bytes.size() &&
+            static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE)
+            return refused(bytes[i + 2] == '\xBE' ? 0xFFFEu : 0xFFFFu);
+    }
+    return std::nullopt;
+}
+
 bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
     doc.reset();
-    if (!QFileInfo(path).isFile())
+    RegularFile file = openRegularFile(path, MaxXmlFileSize);
+    switch (file.status) {
+    case RegularFile::Status::Missing:
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotRead(path, file);
+    case RegularFile::Status::TooLarge:
+    case RegularFile::Status::Refused:
+        throw cannotRead(path, file.reason);
+    case RegularFile::Status::Open:
+        break;
+    }
     // Read straight into a buffer the document takes over, so the bytes are not copied again.
-    const qint64 size = file.size();
+    const qint64 size = file.size;
     char* buffer = static_cast<char*>(
         pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<qint64>(size, 1))));
     if (!buffer)
         throw std::bad_alloc();
-    if (file.read(buffer, size) != size) {
+    if (!readContent(file, buffer)) {
         pugi::get_memory_deallocation_function()(buffer);
-        throw cannotRead(path, file);
+        throw cannotRead(path, file.reason);
     }
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), ParseOptions);
@@ -69,7 +95,11 @@ QByteArray xmlBytes(const pugi::xml_document& doc) {
 }
 
 void saveXmlFile(const pugi::xml_document& doc, const QString& path) {
-    saveFile(path, xmlBytes(doc));
+    const QByteArray bytes = xmlBytes(doc);
+    if (const std::optional<QString> fault = xmlCharacterFault(bytes))
+        throw FileError(
+            QStringLiteral("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), *fault));
+    saveFile(path, bytes);
 }
 
 XmlValue childText(const pugi::xml_node& parent, const char* name) {
