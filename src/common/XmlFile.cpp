@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace vaduvizu {
 
@@ -26,15 +27,11 @@ public:
     }
 };
 
-FileError cannotRead(const QString& path, const QString& reason) {
-    return FileError(
-        QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
-} // namespace
-
-std::optional<QString> xmlCharacterFault(QByteArrayView bytes) {
-    if (!bytes.isValidUtf8())
+// Why text cannot stand in an XML 1.0 file: not valid UTF-8, or a character XML 1.0 forbids
+// (a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF). The
+// writer would put the controls out as character references, which are ill-formed as well.
+std::optional<QString> characterFault(QByteArrayView text) {
+    if (!text.isValidUtf8())
         return QStringLiteral("a text is not valid UTF-8");
     const auto refused = [](unsigned codePoint) {
         return QStringLiteral("a text holds the character U+%1, which an XML file cannot hold")
@@ -42,17 +39,43 @@ std::optional<QString> xmlCharacterFault(QByteArrayView bytes) {
     };
     // In valid UTF-8 a C0 control is a byte of its own, U+FFFE and U+FFFF are EF BF BE and
     // EF BF BF, and there are no surrogates.
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
             return refused(byte);
-        if (byte == 0xEF && i + 2 < bytes.size() &&
-            static_cast<unsigned char>(bytes[i + 1]) == 0xBF &&
-            (static_cast<unsigned char>(bytes[i + 2]) & 0xFE) == 0xBE)
-            return refused(bytes[i + 2] == '\xBE' ? 0xFFFEu : 0xFFFFu);
+        if (byte == 0xEF && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return refused(text[i + 2] == '\xBE' ? 0xFFFEu : 0xFFFFu);
     }
     return std::nullopt;
 }
+
+// The first fault among the names and texts of every node and attribute.
+class CharacterCheck : public pugi::xml_tree_walker {
+public:
+    std::optional<QString> fault;
+
+    bool for_each(pugi::xml_node& node) override {
+        fault = characterFault(node.name());
+        if (!fault)
+            fault = characterFault(node.value());
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            if (!fault)
+                fault = characterFault(attribute.name());
+            if (!fault)
+                fault = characterFault(attribute.value());
+        }
+        return !fault;
+    }
+};
+
+FileError cannotRead(const QString& path, const QString& reason) {
+    return FileError(
+        QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+} // namespace
 
 bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
     doc.reset();
@@ -95,11 +118,12 @@ QByteArray xmlBytes(const pugi::xml_document& doc) {
 }
 
 void saveXmlFile(const pugi::xml_document& doc, const QString& path) {
-    const QByteArray bytes = xmlBytes(doc);
-    if (const std::optional<QString> fault = xmlCharacterFault(bytes))
-        throw FileError(
-            QStringLiteral("Cannot save \"%1\": %2").arg(QDir::toNativeSeparators(path), *fault));
-    saveFile(path, bytes);
+    CharacterCheck check;
+    const_cast<pugi::xml_document&>(doc).traverse(check); // the walker changes nothing
+    if (check.fault)
+        throw FileError(QStringLiteral("Cannot save \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), *check.fault));
+    saveFile(path, xmlBytes(doc));
 }
 
 XmlValue childText(const pugi::xml_node& parent, const char* name) {

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QString>
 #include <pugixml.hpp>
-
-#include <optional>
 
 namespace vaduvizu {
 
@@ -18,14 +15,10 @@ bool loadXmlFile(pugi::xml_document& doc, const QString& path);
 // The document as this system writes it: UTF-8, indented, no XML declaration.
 QByteArray xmlBytes(const pugi::xml_document& doc);
 
-// Why bytes cannot be an XML 1.0 file's content: not valid UTF-8, or a character XML 1.0
-// forbids (a control character other than tab, line feed and carriage return, U+FFFE,
-// U+FFFF). nullopt when they can.
-std::optional<QString> xmlCharacterFault(QByteArrayView bytes);
-
-// Writes doc to path through the safe-save helper. Throws FileError naming the file when the
-// document holds a character an XML file cannot hold (nothing is written then) or the save
-// fails.
+// Writes doc to path through the safe-save helper. Throws FileError naming the file when a
+// name or text of the document is not valid UTF-8 or holds a character XML 1.0 forbids (a
+// control character other than tab, line feed and carriage return, U+FFFE, U+FFFF; nothing is
+// written then), or when the save fails.
 void saveXmlFile(const pugi::xml_document& doc, const QString& path);
 
 // Text of the first child element of parent called name; nullopt-like: found is false
