@@ -10,8 +10,11 @@
 // BM_WindowsInProcess measures the windows alone, in an application already running.
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
+#include "platform/Clock.h"
+#include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/UrlOpener.h"
 
 #include <QApplication>
@@ -48,6 +51,11 @@ struct Seams {
     QtMessageBoxes boxes;
     NoNetwork http;
     QtUrlOpener urls;
+    // As the configurator has them; no update is run.
+    LinuxEchoClient echo;
+    SteadyClock clock;
+    DetachedProgramLauncher programs{clock};
+    UpdateSeams update{echo, clock, programs};
 };
 
 // A fresh application folder with the shipped language files, as after installation.
@@ -85,7 +93,7 @@ int runChild(int argc, char** argv, bool configurator, const QString& folder) {
     QApplication app(argc, argv);
     if (configurator) {
         Seams seams;
-        Startup startup(folder, seams.boxes, seams.http, seams.urls);
+        Startup startup(folder, seams.boxes, seams.http, seams.urls, seams.update);
         showAndWait(startup.mainWindow());
         std::printf("shown %ld\n", peakResidentKilobytes());
     } else {
@@ -163,7 +171,7 @@ void BM_WindowsInProcess(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        Startup startup(folder.path(), seams.boxes, seams.http, seams.urls);
+        Startup startup(folder.path(), seams.boxes, seams.http, seams.urls, seams.update);
         showAndWait(startup.mainWindow());
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
     }

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
-    qt6-base-dev libpugixml-dev libcurl4-openssl-dev
+    qt6-base-dev libpugixml-dev libcurl4-openssl-dev libcoap3-dev libcoap3-bin
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
 )

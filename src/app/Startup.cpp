@@ -5,7 +5,7 @@
 namespace vaduvizu {
 
 Startup::Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClient& http,
-                 UrlOpener& urls)
+                 UrlOpener& urls, const UpdateSeams& updateSeams)
     : context{state,
               texts,
               boxes,
@@ -13,7 +13,7 @@ Startup::Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClie
               urls,
               Grid_Row_Buffer,
               [this] { m_mainWindow->Change_Language(); }},
-      m_mainWindow(std::make_unique<TFVaduvizuFirmWare>(context, applicationFolder)) {
+      m_mainWindow(std::make_unique<TFVaduvizuFirmWare>(context, updateSeams, applicationFolder)) {
     m_mainWindow->Create_Windows();
 }
 

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"
+#include "update/UpdateSeams.h"
 #include "widgets/AppContext.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ class TFVaduvizuFirmWare;
 class Startup {
 public:
     Startup(const QString& applicationFolder, MessageBoxes& boxes, HttpClient& http,
-            UrlOpener& urls);
+            UrlOpener& urls, const UpdateSeams& updateSeams);
     ~Startup();
     Startup(const Startup&) = delete;
     Startup& operator=(const Startup&) = delete;

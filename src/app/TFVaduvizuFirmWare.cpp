@@ -1,7 +1,6 @@
 #include "app/TFVaduvizuFirmWare.h"
 
 #include "app/AppFolders.h"
-#include "app/GeneralErrorHandler.h"
 #include "app/SettingsFile.h"
 #include "common/AppState.h"
 #include "common/ProductIdentity.h"
@@ -21,12 +20,16 @@
 #include "update/UpdateCommand.h"
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
+#include "widgets/GeneralErrorHandler.h"
 #include "widgets/NamedChild.h"
 #include "widgets/PictureIcons.h"
+#include "widgets/UserInputBlocker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextStream>
@@ -97,9 +100,9 @@ QFrame* greyLine(QFrame* frame, QRect geometry, QFrame::Shape shape) {
 
 } // namespace
 
-TFVaduvizuFirmWare::TFVaduvizuFirmWare(AppContext& context, const QString& applicationFolder,
-                                       QWidget* parent)
-    : QWidget(parent), m_context(context) {
+TFVaduvizuFirmWare::TFVaduvizuFirmWare(AppContext& context, const UpdateSeams& seams,
+                                       const QString& applicationFolder, QWidget* parent)
+    : QWidget(parent), m_context(context), m_seams(seams) {
     setObjectName(QStringLiteral("TFVaduvizuFirmWare"));
     FormCreate(applicationFolder);
 }
@@ -195,7 +198,9 @@ void TFVaduvizuFirmWare::Create_Windows() {
     m_about = new TFAbout(m_context, this);
     m_options = new TFSoftOptions(m_context, this);
     m_parGen = new TFParGen(m_context, this);
-    m_boot = new TFBoot(m_context, this);
+    m_boot = new TFBoot(
+        m_context, m_seams,
+        [this](const QString& program) { Start_Program(program, QString(), false); }, this);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this);
 }
 
@@ -344,9 +349,30 @@ void TFVaduvizuFirmWare::Update_Device() {
         m_context.boxes.error(this, result.message);
         return;
     case UpdateDeviceResult::Outcome::ImagesWritten:
+        m_boot->Form_Type = TFBoot::EthernetMode;
         m_boot->exec();
         return;
     }
+}
+
+LaunchOutcome TFVaduvizuFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter,
+                                                bool tipo) {
+    Q_UNUSED(tipo);
+    LaunchOutcome outcome;
+    {
+        // A window that does not repaint for minutes is offered for killing by the desktop;
+        // so the wait goes on repainting, while input stays blocked as the update requires.
+        const UserInputBlocker blocker;
+        outcome = m_seams.programs.run(NomeSW, QProcess::splitCommand(Parameter),
+                                       m_context.state.applicationFolder, m_programWaitLimit,
+                                       [] { QCoreApplication::processEvents(); });
+    }
+    // Without this box a program that never ran would look like an update that happened.
+    if (!outcome.started) {
+        QWidget* over = QApplication::activeModalWidget();
+        m_context.boxes.error(over ? over : this, outcome.error);
+    }
+    return outcome;
 }
 
 void TFVaduvizuFirmWare::closeEvent(QCloseEvent* event) {

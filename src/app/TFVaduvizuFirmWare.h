@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/ProgramLauncher.h"
 #include "projects/ProjectStore.h"
+#include "update/UpdateSeams.h"
+#include "update/UpdaterProgram.h"
 
 #include <QWidget>
 #include <memory>
@@ -36,8 +39,9 @@ public:
     static constexpr int RepeatTimerInterval = 7200000; // ms between later checks
 
     // Runs FormCreate: folders below applicationFolder, settings, timer, texts, active project.
-    TFVaduvizuFirmWare(AppContext& context, const QString& applicationFolder,
-                       QWidget* parent = nullptr);
+    // The device update reaches the system through seams.
+    TFVaduvizuFirmWare(AppContext& context, const UpdateSeams& seams,
+                       const QString& applicationFolder, QWidget* parent = nullptr);
     ~TFVaduvizuFirmWare() override;
 
     // Creates every other window once, in the start-up order; they live as long as this one.
@@ -54,6 +58,15 @@ public:
     bool closeForTermination();
     void Set_Files();
     const ProjectFiles& projectFiles() const { return m_files; }
+
+    // Starts the program NomeSW with the command line Parameter in the application folder and
+    // waits for its end, for at most the wait limit; a program still running then is left
+    // running. Meanwhile the application takes no user input but keeps repainting. A program
+    // that cannot be started is reported in an error box naming it. tipo (start hidden) has no
+    // counterpart for programs on Linux and is not used there.
+    LaunchOutcome Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo);
+    // The wait limit of Start_Program; tests shorten it.
+    void setProgramWaitLimit(int milliseconds) { m_programWaitLimit = milliseconds; }
 
     // Enables Timer_Update when internet access and the update check are both allowed.
     void Update_Timer();
@@ -76,6 +89,8 @@ private:
     void Maker_LinkClick();
 
     AppContext& m_context;
+    UpdateSeams m_seams;
+    int m_programWaitLimit = UpdaterWaitLimit;
     ProjectFiles m_files;
     bool m_terminating = false;     // closing for a termination signal
     bool m_settingsUnsaved = false; // the last close could not write the settings

@@ -1,10 +1,13 @@
-#include "app/GeneralErrorHandler.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
+#include "platform/Clock.h"
+#include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/TerminationSignals.h"
 #include "platform/UrlOpener.h"
+#include "widgets/GeneralErrorHandler.h"
 
 #include <QTextStream>
 
@@ -15,13 +18,17 @@ int main(int argc, char** argv) {
     app.setMessageBoxes(&boxes);
     CurlHttpClient http;
     QtUrlOpener urls;
+    LinuxEchoClient echo;
+    SteadyClock clock;
+    DetachedProgramLauncher programs(clock);
     try {
         // Caught from the start, so a logout during start-up is not lost: the signal waits
         // for the event loop, then closes the main window like its close box and the settings
         // are written. Ending the application also ends any modal dialog's loop. Settings that
         // cannot be written are reported on standard error and end it with a failure code.
         TerminationSignals terminationSignals;
-        Startup startup(QCoreApplication::applicationDirPath(), boxes, http, urls);
+        Startup startup(QCoreApplication::applicationDirPath(), boxes, http, urls,
+                        {echo, clock, programs});
         TFVaduvizuFirmWare& mainWindow = startup.mainWindow();
         QObject::connect(&terminationSignals, &TerminationSignals::received, &mainWindow,
                          [&mainWindow] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +30,13 @@ inline constexpr std::uint32_t CssAddress = 0x07A00;
 inline constexpr std::uint8_t CssCommand = 0x02;
 inline constexpr std::uint32_t InternalDataAddress = 0x07810;
 inline constexpr std::uint8_t InternalDataCommand = 0x02;
+
+// A number of the map as the update job file and the image inspection write it: "0x", then at
+// least digits upper-case hexadecimal digits (FirmwareAddress with 4 gives "0x8000",
+// ParameterImageAddress with 5 gives "0x07000").
+inline QString hexText(std::uint32_t value, int digits) {
+    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, u'0');
+}
 
 // The device's UDP ports: the running application, the boot loader and its second port.
 inline constexpr std::uint16_t ApplicationPort = 10000;

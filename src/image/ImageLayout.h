@@ -1,15 +1,16 @@
 #pragma once
 
+#include "common/DeviceMemoryMap.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace vaduvizu::image {
 
-// Where the two images live in the device and how large they are.
-inline constexpr std::uint32_t RulesImageBase = 0x80000;
-inline constexpr std::size_t ParameterImageSize = 2048;
-inline constexpr std::size_t RulesImageSize = 8192;
+// The layout inside the two images; where they live in the device and how large they are is
+// told by common/DeviceMemoryMap.h.
+
 inline constexpr std::size_t OutputBufferSize = 0x20000; // 128 KiB per image
 
 // Parameter image offsets.
@@ -23,6 +24,9 @@ inline constexpr std::size_t DownlinkTableOffset = 0x1000;
 inline constexpr std::size_t RuleTableEntries = 256;
 inline constexpr std::size_t RuleEntrySize = 12;
 inline constexpr std::size_t RulesTrailerSize = 1024;
+static_assert(ChecksumOffset + 4 == device::ParameterImageSize);
+static_assert(DownlinkTableOffset + RuleTableEntries * RuleEntrySize + RulesTrailerSize ==
+              device::RulesImageSize);
 
 // Rule entry trigger bits.
 inline constexpr std::uint8_t TriggerOnChange = 0x01;

@@ -1,5 +1,6 @@
 #include "image/ImageReport.h"
 
+#include "common/DeviceMemoryMap.h"
 #include "image/ImageConversions.h"
 #include "image/ImageLayout.h"
 #include "image/ParameterRecord.h"
@@ -19,7 +20,7 @@ QString hex(std::span<const std::uint8_t> bytes) {
 
 // A device address (five digits) or a checksum (eight) in hexadecimal.
 QString address(std::uint32_t value, int digits = 5) {
-    return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, u'0');
+    return device::hexText(value, digits);
 }
 
 QString dotted(std::span<const std::uint8_t> bytes) {
@@ -39,10 +40,11 @@ qsizetype firstNonZero(std::span<const std::uint8_t> bytes, std::size_t from, st
 
 void inspectParameters(const ImageFile& file, ImageReport& result) {
     result.lines << QStringLiteral("Parameter image (%1 bytes)").arg(file.size);
-    if (file.size != ParameterImageSize || file.bytes.size() != ParameterImageSize) {
+    if (file.size != device::ParameterImageSize ||
+        file.bytes.size() != device::ParameterImageSize) {
         result.problems << QStringLiteral("The parameter image holds %1 bytes instead of %2.")
                                .arg(file.size)
-                               .arg(ParameterImageSize);
+                               .arg(device::ParameterImageSize);
         return;
     }
     const std::span<const std::uint8_t> image = file.bytes;
@@ -69,10 +71,10 @@ void inspectParameters(const ImageFile& file, ImageReport& result) {
         result.problems << QStringLiteral("The parameter image's checksum is %1, but its "
                                           "bytes add up to %2.")
                                .arg(address(stored, 8), address(sum, 8));
-    if (rulesAddress != RulesImageBase)
+    if (rulesAddress != device::RulesImageAddress)
         result.problems << QStringLiteral("The parameter image gives the rules image address "
                                           "%1 instead of %2.")
-                               .arg(address(rulesAddress), address(RulesImageBase));
+                               .arg(address(rulesAddress), address(device::RulesImageAddress));
     if (getLe16(image, ParameterRecord::PortCopyOffset) !=
         getLe16(image, ParameterRecord::PortOffset))
         result.problems << QStringLiteral("The two copies of the port in the parameter image "
@@ -98,7 +100,7 @@ void inspectTable(std::span<const std::uint8_t> image, const char* name, std::si
     result.lines << QStringLiteral("  %1 table at %2: %3 rule(s)")
                         .arg(QLatin1String(name), address(tableAddress))
                         .arg(count);
-    const std::uint32_t expected = RulesImageBase + static_cast<std::uint32_t>(offset);
+    const std::uint32_t expected = device::RulesImageAddress + static_cast<std::uint32_t>(offset);
     if (tableAddress != expected)
         result.problems << QStringLiteral("The %1 table address is %2 instead of %3.")
                                .arg(QLatin1String(name), address(tableAddress), address(expected));
@@ -139,10 +141,10 @@ void inspectTable(std::span<const std::uint8_t> image, const char* name, std::si
 
 void inspectRules(const ImageFile& file, ImageReport& result) {
     result.lines << QStringLiteral("Rules image (%1 bytes)").arg(file.size);
-    if (file.size != RulesImageSize || file.bytes.size() != RulesImageSize) {
+    if (file.size != device::RulesImageSize || file.bytes.size() != device::RulesImageSize) {
         result.problems << QStringLiteral("The rules image holds %1 bytes instead of %2.")
                                .arg(file.size)
-                               .arg(RulesImageSize);
+                               .arg(device::RulesImageSize);
         return;
     }
     const std::span<const std::uint8_t> image = file.bytes;
@@ -174,8 +176,9 @@ void inspectRules(const ImageFile& file, ImageReport& result) {
                                .arg(image[2]);
     inspectTable(image, "Uplink", UplinkTableOffset, 0x48, 0x50, true, result);
     inspectTable(image, "Downlink", DownlinkTableOffset, 0x4C, 0x52, false, result);
-    for (const auto& [from, to] : {std::pair{RulesHeaderFieldsSize, UplinkTableOffset},
-                                   std::pair{RulesImageSize - RulesTrailerSize, RulesImageSize}})
+    for (const auto& [from, to] :
+         {std::pair{RulesHeaderFieldsSize, UplinkTableOffset},
+          std::pair{device::RulesImageSize - RulesTrailerSize, device::RulesImageSize}})
         if (const qsizetype stray = firstNonZero(image, from, to); stray >= 0)
             result.problems << QStringLiteral("The rules image holds data in an area that must be "
                                               "zero (offset 0x%1).")

@@ -13,7 +13,7 @@ namespace vaduvizu::image {
 // rules image, fixed values the device firmware expects and a checksum. bank1.bin is this
 // record byte for byte.
 struct ParameterRecord {
-    std::array<std::uint8_t, ParameterImageSize> bytes{};
+    std::array<std::uint8_t, device::ParameterImageSize> bytes{};
 
     // Offsets of the values the parameter file fills.
     static constexpr std::size_t IpAddressOffset = 0x028;

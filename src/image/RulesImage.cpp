@@ -53,7 +53,7 @@ void RulesImage::Set_Default_LoRaWAN() {
 }
 
 std::size_t RulesImage::Save_LoRaWAN_Bank(std::span<std::uint8_t> out, std::size_t position) const {
-    if (position > out.size() || out.size() - position < RulesImageSize)
+    if (position > out.size() || out.size() - position < device::RulesImageSize)
         throw std::out_of_range("the rules image does not fit into the output buffer");
     ByteWriter w(out, position);
     w.u8(header.bandCode);

@@ -1,6 +1,7 @@
 #include "parameters/ParGenCheck.h"
 
 #include "common/DecimalNumber.h"
+#include "common/DeviceMemoryMap.h"
 #include "parameters/RegionalPlan.h"
 
 namespace vaduvizu {
@@ -67,7 +68,7 @@ std::optional<QString> checkParameterForm(const ParGenForm& form, const TextTabl
 
     // Port 10000 is the device's own update port.
     const qint64 port = numberOf(form.E_ModbusTCPSlave_Port);
-    if (port < 0 || port > 65535 || port == 10000)
+    if (port < 0 || port > 65535 || port == device::ApplicationPort)
         return texts[740];
     return std::nullopt;
 }

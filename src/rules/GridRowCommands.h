@@ -1,6 +1,6 @@
 #pragma once
 
-#include "rules/GridTable.h"
+#include "common/GridTable.h"
 
 #include <QStringList>
 #include <optional>

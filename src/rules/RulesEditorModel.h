@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/GridTable.h"
 #include "rules/GridRowCommands.h"
-#include "rules/GridTable.h"
 #include "rules/RulesFile.h"
 
 #include <QString>

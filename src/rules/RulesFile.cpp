@@ -6,68 +6,83 @@
 #include "rules/GridRowCommands.h"
 
 #include <QDir>
+#include <cstring>
 #include <pugixml.hpp>
+#include <span>
 #include <sstream>
 
 namespace vaduvizu {
 
 namespace {
 
-constexpr char RootName[] = "LoRaWAN_Set_Access";
-constexpr char UplinkListName[] = "LoRaWAN_Uplink";
-constexpr char DownlinkListName[] = "LoRaWAN_Downlink";
-constexpr char RuleName[] = "row";
-constexpr char VersionComment[] = "SW_VERSION = 1.002";
-
-// Attribute k of a rule lives in column k + 1; the default is what the editor shows when the
-// attribute is missing.
-struct Attribute {
-    const char* name;
-    const char* missingText;
-};
-constexpr Attribute UplinkAttributes[] = {
-    {"Enable", "Y"},  {"StartByte", ""}, {"NumByte", ""}, {"OnChange", "N"}, {"OnCMD", "N"},
-    {"OnTimer", "N"}, {"Time", ""},      {"FPort", ""},   {"Mnemonic", ""},
-};
-constexpr Attribute DownlinkAttributes[] = {
-    {"Enable", "Y"}, {"StartByte", ""}, {"NumByte", ""}, {"FPort", ""}, {"Mnemonic", ""},
-};
-static_assert(std::size(UplinkAttributes) == UplinkColumn::Count - 1);
-static_assert(std::size(DownlinkAttributes) == DownlinkColumn::Count - 1);
+static_assert(UplinkRuleAttributes.size() == UplinkColumn::Count - 1);
+static_assert(DownlinkRuleAttributes.size() == DownlinkColumn::Count - 1);
 
 // Start byte column of both tables.
 constexpr int StartByteColumn = 2;
 static_assert(UplinkColumn::StartByte == StartByteColumn &&
               DownlinkColumn::StartByte == StartByteColumn);
 
+// What the editor shows for a missing attribute.
+const char* editorTextForMissing(RuleAttribute a) {
+    switch (a) {
+    case RuleAttribute::Enable:
+        return "Y";
+    case RuleAttribute::OnChange:
+    case RuleAttribute::OnCMD:
+    case RuleAttribute::OnTimer:
+        return "N";
+    default:
+        return "";
+    }
+}
+
+// The rule attribute called name, or nullopt for another name. The list's writing order is
+// tried first, so a rule written here needs one comparison per attribute.
+std::optional<std::size_t> knownAttribute(const char* name, std::span<const RuleAttribute> order,
+                                          std::size_t& position) {
+    if (position < order.size()) {
+        const auto expected = static_cast<std::size_t>(order[position]);
+        if (std::strcmp(name, RuleAttributeNames[expected]) == 0) {
+            ++position;
+            return expected;
+        }
+    }
+    for (std::size_t i = 0; i < RuleAttributeNames.size(); ++i)
+        if (std::strcmp(name, RuleAttributeNames[i]) == 0)
+            return i;
+    return std::nullopt;
+}
+
 template <size_t N>
-void appendRules(pugi::xml_node list, const GridTable& table, const Attribute (&attributes)[N]) {
+void appendRules(pugi::xml_node list, const GridTable& table,
+                 const std::array<RuleAttribute, N>& attributes) {
     const int rules = rulesToSave(table);
     for (int row = 1; row <= rules; ++row) {
-        pugi::xml_node rule = list.append_child(RuleName);
+        pugi::xml_node rule = list.append_child(RuleElementName);
         for (size_t k = 0; k < N; ++k)
-            rule.append_attribute(attributes[k].name)
+            rule.append_attribute(ruleAttributeName(attributes[k]))
                 .set_value(table.cell(row, static_cast<int>(k) + 1).toUtf8().constData());
     }
 }
 
-// Fills rows 1 .. of table from the rules of list; returns how many rules found no row.
+// Fills rows 1 .. of table from rules; returns how many rules found no row.
 template <size_t N>
-int fillRules(GridTable& table, pugi::xml_node list, const Attribute (&attributes)[N]) {
+int fillRules(GridTable& table, const std::vector<RuleTexts>& rules,
+              const std::array<RuleAttribute, N>& attributes) {
     int row = 1;
     int notShown = 0;
-    for (pugi::xml_node rule : list.children()) {
-        if (rule.type() != pugi::node_element)
-            continue;
+    for (const RuleTexts& rule : rules) {
         if (row >= table.rowCount()) {
             ++notShown;
             continue;
         }
         for (size_t k = 0; k < N; ++k) {
-            const pugi::xml_attribute value = rule.attribute(attributes[k].name);
-            table.setCell(row, static_cast<int>(k) + 1,
-                          value ? QString::fromUtf8(value.value())
-                                : QString::fromLatin1(attributes[k].missingText));
+            const std::optional<std::string_view> value = rule.text(attributes[k]);
+            table.setCell(
+                row, static_cast<int>(k) + 1,
+                value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()))
+                      : QString::fromLatin1(editorTextForMissing(attributes[k])));
         }
         ++row;
     }
@@ -99,37 +114,78 @@ QList<int> rowsNotSaved(const GridTable& table) {
     return rows;
 }
 
+RulesFileTexts::RulesFileTexts() = default;
+RulesFileTexts::RulesFileTexts(RulesFileTexts&&) noexcept = default;
+RulesFileTexts& RulesFileTexts::operator=(RulesFileTexts&&) noexcept = default;
+RulesFileTexts::~RulesFileTexts() = default;
+
+void RulesFileTexts::readRules(const pugi::xml_node& list, std::span<const RuleAttribute> order,
+                               std::vector<RuleTexts>& rules) {
+    for (pugi::xml_node node = list.first_child(); node; node = node.next_sibling()) {
+        if (node.type() != pugi::node_element)
+            continue;
+        RuleTexts& rule = rules.emplace_back();
+        std::size_t position = 0;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const auto k = knownAttribute(a.name(), order, position);
+            if (k && !rule.m_values[*k]) // the first attribute of a name counts
+                rule.m_values[*k] = a.value();
+        }
+    }
+}
+
+RulesFileTexts readRulesFileTexts(const QString& path) {
+    RulesFileTexts file;
+    file.m_document = std::make_unique<pugi::xml_document>();
+    if (!loadXmlFile(*file.m_document, path))
+        return file;
+    file.m_fileFound = true;
+    // The first node is the root whatever its name; the lists are found by name below it.
+    const pugi::xml_node root = file.m_document->first_child();
+    file.m_rootFound = root.type() == pugi::node_element;
+    for (const RuleList list : {RuleList::Uplink, RuleList::Downlink}) {
+        const auto i = static_cast<std::size_t>(list);
+        const pugi::xml_node node = root.child(ruleListName(list));
+        file.m_hasList[i] = static_cast<bool>(node);
+        if (list == RuleList::Uplink)
+            RulesFileTexts::readRules(node, UplinkRuleAttributes, file.m_rules[i]);
+        else
+            RulesFileTexts::readRules(node, DownlinkRuleAttributes, file.m_rules[i]);
+    }
+    return file;
+}
+
 void writeRulesFile(const QString& path, const GridTable& uplink, const GridTable& downlink) {
     pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(RootName);
-    doc.append_child(pugi::node_comment).set_value(VersionComment);
-    appendRules(root.append_child(UplinkListName), uplink, UplinkAttributes);
-    appendRules(root.append_child(DownlinkListName), downlink, DownlinkAttributes);
+    pugi::xml_node root = doc.append_child(RulesRootName);
+    doc.append_child(pugi::node_comment).set_value(RulesFileComment);
+    appendRules(root.append_child(ruleListName(RuleList::Uplink)), uplink, UplinkRuleAttributes);
+    appendRules(root.append_child(ruleListName(RuleList::Downlink)), downlink,
+                DownlinkRuleAttributes);
     saveFile(path, rawXmlBytes(doc));
 }
 
 RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable& downlink) {
-    pugi::xml_document doc;
-    if (!loadXmlFile(doc, path))
+    const RulesFileTexts file = readRulesFileTexts(path);
+    if (!file.fileFound())
         return {};
-    // The first node is the root whatever its name; it must hold both lists.
-    const pugi::xml_node root = doc.first_child();
-    const QString file = QDir::toNativeSeparators(path);
-    if (root.type() != pugi::node_element)
+    const QString name = QDir::toNativeSeparators(path);
+    if (!file.rootFound())
         throw FileError(QStringLiteral("\"%1\" is not a rules file: it must begin with its "
                                        "root element, not with a declaration or comment")
-                            .arg(file));
-    for (const char* listName : {UplinkListName, DownlinkListName}) {
-        if (!root.child(listName))
+                            .arg(name));
+    for (const RuleList list : {RuleList::Uplink, RuleList::Downlink}) {
+        if (!file.hasList(list))
             throw FileError(QStringLiteral("\"%1\" is not a rules file: its root element "
                                            "holds no %2 list")
-                                .arg(file, QLatin1String(listName)));
+                                .arg(name, QLatin1String(ruleListName(list))));
     }
     RulesFileReading reading;
     reading.found = true;
-    reading.uplinkRulesNotShown = fillRules(uplink, root.child(UplinkListName), UplinkAttributes);
+    reading.uplinkRulesNotShown =
+        fillRules(uplink, file.rules(RuleList::Uplink), UplinkRuleAttributes);
     reading.downlinkRulesNotShown =
-        fillRules(downlink, root.child(DownlinkListName), DownlinkAttributes);
+        fillRules(downlink, file.rules(RuleList::Downlink), DownlinkRuleAttributes);
     return reading;
 }
 

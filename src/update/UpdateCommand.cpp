@@ -1,10 +1,11 @@
 #include "update/UpdateCommand.h"
 
 #include "common/FileError.h"
-#include "common/XmlFile.h"
 #include "image/ImageCompiler.h"
 #include "image/ImageConversions.h"
+#include "parameters/ParameterFile.h"
 #include "projects/ProjectStore.h"
+#include "rules/RulesFile.h"
 
 #include <QDir>
 
@@ -12,12 +13,11 @@ namespace vaduvizu {
 
 namespace {
 
+// The payload size of the parameter file: 0 when the file, the element or a number is missing.
 int payloadSize(const QString& parameterFile) {
-    pugi::xml_document doc;
-    if (!loadXmlFile(doc, parameterFile))
-        return 0;
-    const XmlValue value = childText(doc.first_child(), "LoRa_Payload_Size");
-    return value.found ? image::decimalInteger(value.text).value_or(0) : 0;
+    const std::optional<QString> text =
+        readParameterFile(parameterFile).text(ParameterElement::LoRa_Payload_Size);
+    return text ? image::decimalInteger(*text).value_or(0) : 0;
 }
 
 } // namespace
@@ -26,19 +26,14 @@ bool Check_Config_LoraWAN(const QString& projectFolder) {
     const ProjectFiles files = projectFilesIn(projectFolder);
     const int payload = payloadSize(files.parameterFile);
 
-    pugi::xml_document rules;
-    if (!loadXmlFile(rules, files.rulesFile))
-        return true;
-    const pugi::xml_node uplink = rules.first_child().child("LoRaWAN_Uplink");
-    for (pugi::xml_node rule = uplink.first_child(); rule; rule = rule.next_sibling()) {
-        if (rule.type() != pugi::node_element)
+    // Without the list (or the whole file) there is nothing to check.
+    const RulesFileTexts rules = readRulesFileTexts(files.rulesFile);
+    for (const RuleTexts& rule : rules.rules(RuleList::Uplink)) {
+        // Only the exact text "Y" enables a rule here; a missing Enable does not.
+        if (rule.text(RuleAttribute::Enable) != "Y")
             continue;
-        const pugi::xml_attribute enable = rule.attribute("Enable");
-        if (!enable || std::string_view(enable.value()) != "Y")
-            continue;
-        const pugi::xml_attribute numByte = rule.attribute("NumByte");
-        const long long count =
-            numByte ? image::decimalInteger(std::string_view(numByte.value())).value_or(-1) : -1;
+        const std::optional<std::string_view> numByte = rule.text(RuleAttribute::NumByte);
+        const long long count = numByte ? image::decimalInteger(*numByte).value_or(-1) : -1;
         if (count < 0 || count > static_cast<long long>(payload) - 2)
             return false;
     }

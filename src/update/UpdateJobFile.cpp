@@ -1,5 +1,6 @@
 #include "update/UpdateJobFile.h"
 
+#include "common/DeviceMemoryMap.h"
 #include "common/XmlFile.h"
 #include "projects/ProjectStore.h"
 
@@ -14,45 +15,61 @@ QString nativeFile(const QString& folder, const QString& relative) {
     return QDir::toNativeSeparators(QDir::cleanPath(QDir(folder).absoluteFilePath(relative)));
 }
 
-void addText(pugi::xml_node parent, const char* name, const QString& text) {
-    parent.append_child(name).text().set(text.toUtf8().constData());
-}
+// The texts of one level of the job, indexed by its element enum; nullopt writes an element
+// without content.
+template <std::size_t N> using ElementTexts = std::array<std::optional<QString>, N>;
 
-void addEmpty(pugi::xml_node parent, const char* name) {
-    parent.append_child(name);
+// Appends one child per name to parent, in table order.
+template <std::size_t N>
+void addElements(pugi::xml_node parent, const std::array<const char*, N>& names,
+                 const ElementTexts<N>& texts) {
+    for (std::size_t i = 0; i < N; ++i) {
+        pugi::xml_node child = parent.append_child(names[i]);
+        if (texts[i])
+            child.text().set(texts[i]->toUtf8().constData());
+    }
 }
 
 // The children that differ between the firmware, the parameter image and the rules image.
 struct OperationKind {
     QString fileName;
-    const char* startAddress;
+    std::uint32_t startAddress;
+    int startAddressDigits; // the firmware's address is written with four digits, the others five
     const char* bankType;
     const char* writeCss;
     const char* writeInternalData;
 };
 
+QString number(std::uint32_t value) {
+    return QString::number(value);
+}
+
 void addOperation(pugi::xml_node operations, const OperationKind& kind, bool readBack, bool last) {
-    pugi::xml_node op = operations.append_child("Operation");
-    addEmpty(op, "Ope_Protection_Enabled");
-    addText(op, "Ope_GoToBoot_Before", "0");
-    addText(op, "Ope_GoToApp_Before", "0");
-    addEmpty(op, "Ope_IP_Address");
-    addText(op, "Ope_Port", "2008");
-    addText(op, "Ope_Port_Sec", "2007");
-    addText(op, "Ope_Erase_Memory", "0");
-    addText(op, "Ope_FileName", kind.fileName);
-    addText(op, "Ope_Start_Address", kind.startAddress);
-    addText(op, "Ope_Memory_Type", "0");
-    addText(op, "Ope_Bank_Type", kind.bankType);
-    addText(op, "Ope_Read_Back", readBack ? "1" : "0");
-    addText(op, "Ope_Write_CSS", kind.writeCss);
-    addText(op, "Ope_Address_CSS", "0x07A00");
-    addText(op, "Ope_Command_CSS", "0x02");
-    addText(op, "Ope_Write_Internal_Data", kind.writeInternalData);
-    addText(op, "Ope_WID_Address", "0x07810");
-    addText(op, "Ope_WID_Command", "0x02");
-    addText(op, "Ope_WID_Data", "0x00, 0x00, 0x00, 0x01");
-    addText(op, "Ope_GoToApp_After", last ? "1" : "0");
+    using E = OperationElement;
+    ElementTexts<OperationElementNames.size()> texts;
+    const auto set = [&texts](E e, const QString& text) {
+        texts[static_cast<std::size_t>(e)] = text;
+    };
+    // Ope_Protection_Enabled and Ope_IP_Address stay without content.
+    set(E::Ope_GoToBoot_Before, QStringLiteral("0"));
+    set(E::Ope_GoToApp_Before, QStringLiteral("0"));
+    set(E::Ope_Port, number(device::BootPort));
+    set(E::Ope_Port_Sec, number(device::BootPortSecondary));
+    set(E::Ope_Erase_Memory, QStringLiteral("0"));
+    set(E::Ope_FileName, kind.fileName);
+    set(E::Ope_Start_Address, device::hexText(kind.startAddress, kind.startAddressDigits));
+    set(E::Ope_Memory_Type, QStringLiteral("0"));
+    set(E::Ope_Bank_Type, QLatin1String(kind.bankType));
+    set(E::Ope_Read_Back, readBack ? QStringLiteral("1") : QStringLiteral("0"));
+    set(E::Ope_Write_CSS, QLatin1String(kind.writeCss));
+    set(E::Ope_Address_CSS, device::hexText(device::CssAddress, 5));
+    set(E::Ope_Command_CSS, device::hexText(device::CssCommand, 2));
+    set(E::Ope_Write_Internal_Data, QLatin1String(kind.writeInternalData));
+    set(E::Ope_WID_Address, device::hexText(device::InternalDataAddress, 5));
+    set(E::Ope_WID_Command, device::hexText(device::InternalDataCommand, 2));
+    set(E::Ope_WID_Data, QStringLiteral("0x00, 0x00, 0x00, 0x01"));
+    set(E::Ope_GoToApp_After, last ? QStringLiteral("1") : QStringLiteral("0"));
+    addElements(operations.append_child(JobOperationName), OperationElementNames, texts);
 }
 
 } // namespace
@@ -64,24 +81,42 @@ std::optional<UpdateOption> updateOptionAt(int index) {
 }
 
 void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job) {
+    using E = JobElement;
     doc.reset();
-    pugi::xml_node root = doc.append_child("Ethernet_Update");
-    addText(root, "Version", "1000");
-    addText(root, "Title", "Vivarod - VUD3O58 Ethernet Update");
-    addText(root, "IP_Address_Dev", job.deviceAddress);
-    addText(root, "Application_Port", "10000");
-    addText(root, "Boot_Port", "2008");
-    addText(root, "Boot_Port_Sec", "2007");
-    addText(root, "Address_Protection", "0x07800");
-    addText(root.append_child("Protections"), "Protection", "0x409");
-    pugi::xml_node operations = root.append_child("Operations");
+    pugi::xml_node root = doc.append_child(UpdateJobRootName);
+    ElementTexts<JobElementNames.size()> texts;
+    const auto set = [&texts](E e, const QString& text) {
+        texts[static_cast<std::size_t>(e)] = text;
+    };
+    set(E::Version, QStringLiteral("1000"));
+    set(E::Title, QStringLiteral("Vivarod - VUD3O58 Ethernet Update"));
+    set(E::IP_Address_Dev, job.deviceAddress);
+    set(E::Application_Port, number(device::ApplicationPort));
+    set(E::Boot_Port, number(device::BootPort));
+    set(E::Boot_Port_Sec, number(device::BootPortSecondary));
+    set(E::Address_Protection, device::hexText(device::ProtectionAddress, 5));
+    addElements(root, JobElementNames, texts); // Protections and Operations are filled below
+    root.child(jobElementName(E::Protections))
+        .append_child(JobProtectionName)
+        .text()
+        .set(device::hexText(device::ProtectionValue, 3).toUtf8().constData());
+    const pugi::xml_node operations = root.child(jobElementName(E::Operations));
 
     const ProjectFiles files = projectFilesIn(QDir(job.projectFolder).absolutePath());
     const OperationKind firmware{nativeFile(job.masterFolder, QLatin1String(FirmwareFileName)),
-                                 "0x8000", "1", "1", "0"};
-    const OperationKind parameters{QDir::toNativeSeparators(files.parameterImage), "0x07000", "2",
-                                   "0", "1"};
-    const OperationKind rules{QDir::toNativeSeparators(files.rulesImage), "0x80000", "2", "0", "0"};
+                                 device::FirmwareAddress,
+                                 4,
+                                 "1",
+                                 "1",
+                                 "0"};
+    const OperationKind parameters{QDir::toNativeSeparators(files.parameterImage),
+                                   device::ParameterImageAddress,
+                                   5,
+                                   "2",
+                                   "0",
+                                   "1"};
+    const OperationKind rules{
+        QDir::toNativeSeparators(files.rulesImage), device::RulesImageAddress, 5, "2", "0", "0"};
 
     const bool withFirmware = job.option != UpdateOption::Configuration;
     const bool withImages = job.option != UpdateOption::Firmware;

@@ -231,6 +231,9 @@ INSTANTIATE_TEST_SUITE_P(Steps2To4, StepWithoutProjectTest,
 // information, options and close buttons work.
 TEST_F(MainWindowTest, EachButtonOpensItsWindow) {
     QDir().mkpath(dir.file("PROJECTS/Plant/bin"));
+    // With a payload size set, the rules editor opens without its warning.
+    dir.write("PROJECTS/Plant/ParGen.xml",
+              "<Par_Gen><LoRa_Payload_Size>51</LoRa_Payload_Size></Par_Gen>");
     const QByteArray settings = settingsXml("Plant", "0", "0");
     dir.write("Vaduvizu.xml", settings);
     StartedApp& app = start();

@@ -156,6 +156,25 @@ TEST_F(RulesFileTest, ReadingFillsRowsByPositionWithTheEditorsDefaults) {
     EXPECT_EQ(model.uplink.cell(1, 0), "0");
 }
 
+TEST_F(RulesFileTest, RawTextsTellMissingFromEmptyInAnyAttributeOrder) {
+    // Attributes out of writing order, an unknown one between them and a name given twice.
+    dir.write(RulesFileName, "<R><LoRaWAN_Uplink><row Mnemonic=\"m\" Other=\"x\" Time=\"\" "
+                             "Enable=\"N\" FPort=\"7\" Enable=\"Y\"/></LoRaWAN_Uplink></R>");
+    const RulesFileTexts file = readRulesFileTexts(path);
+    EXPECT_TRUE(file.fileFound());
+    EXPECT_TRUE(file.rootFound());
+    EXPECT_FALSE(file.hasList(RuleList::Downlink));
+    EXPECT_TRUE(file.rules(RuleList::Downlink).empty());
+    ASSERT_EQ(file.rules(RuleList::Uplink).size(), 1u);
+    const RuleTexts& rule = file.rules(RuleList::Uplink)[0];
+    EXPECT_EQ(rule.text(RuleAttribute::Enable), "N");
+    EXPECT_EQ(rule.text(RuleAttribute::Time), "");
+    EXPECT_EQ(rule.text(RuleAttribute::FPort), "7");
+    EXPECT_EQ(rule.text(RuleAttribute::Mnemonic), "m");
+    EXPECT_EQ(rule.text(RuleAttribute::StartByte), std::nullopt);
+    EXPECT_EQ(rule.text(RuleAttribute::OnTimer), std::nullopt);
+}
+
 TEST_F(RulesFileTest, MissingFileLeavesTablesAsTheyAre) {
     model.uplink.setCell(1, UplinkColumn::StartByte, "5");
     EXPECT_FALSE(readRulesFile(path, model.uplink, model.downlink).found);

@@ -2,6 +2,10 @@
 
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
+#include "platform/Clock.h"
+#include "platform/ProgramLauncher.h"
+#include "support/FakeClock.h"
+#include "support/FakeEchoClient.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 
@@ -21,11 +25,15 @@ inline void PrintTo(const QString& text, std::ostream* os) {
 namespace vaduvizu::test {
 
 // The whole application started on an application folder, with recorded message boxes,
-// HTTP answers and opened addresses.
+// HTTP answers and opened addresses, scripted echo replies on a fake clock, and programs
+// started for real. A test may ping for real by passing its own echo client.
 class StartedApp {
 public:
-    explicit StartedApp(const QString& applicationFolder)
-        : app(std::make_unique<Startup>(applicationFolder, boxes, http, urls)) {}
+    explicit StartedApp(const QString& applicationFolder, EchoClient* realEcho = nullptr)
+        : app(std::make_unique<Startup>(applicationFolder, boxes, http, urls,
+                                        UpdateSeams{realEcho ? *realEcho : echo,
+                                                    realEcho ? static_cast<Clock&>(steady) : clock,
+                                                    programs})) {}
 
     TFVaduvizuFirmWare& window() { return app->mainWindow(); }
     AppState& state() { return app->state; }
@@ -47,6 +55,10 @@ public:
     RecordingMessageBoxes boxes;
     FakeHttpClient http;
     RecordingUrlOpener urls;
+    FakeClock clock;
+    FakeEchoClient echo{&clock};
+    SteadyClock steady;
+    DetachedProgramLauncher programs{steady};
     std::unique_ptr<Startup> app;
 };
 

@@ -1,7 +1,9 @@
 #include "common/AppState.h"
+#include "platform/ProgramLauncher.h"
 #include "projects/TFNew_Project.h"
 #include "projects/TFOpenConf.h"
 #include "rules/GridRowCommands.h"
+#include "support/FakeEchoClient.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
@@ -9,6 +11,7 @@
 #include "texts/TFAbout.h"
 #include "texts/TFSoftOptions.h"
 #include "texts/TextTable.h"
+#include "update/TFBoot.h"
 #include "widgets/AppContext.h"
 
 #include <QDialog>
@@ -40,11 +43,20 @@ template <class Dialog> std::unique_ptr<QDialog> create(AppContext& context) {
     return std::make_unique<Dialog>(context);
 }
 
+// The update dialog also needs the device seams; the sizes never ping or start anything.
+std::unique_ptr<QDialog> createBoot(AppContext& context) {
+    static FakeClock clock;
+    static FakeEchoClient echo{&clock};
+    static DetachedProgramLauncher programs{clock};
+    return std::make_unique<TFBoot>(context, UpdateSeams{echo, clock, programs}, nullptr);
+}
+
 const DialogSize Dialogs[] = {
     {"TFNew_Project", QSize(331, 162), create<TFNew_Project>},
     {"TFOpenConf", QSize(377, 351), create<TFOpenConf>},
     {"TFSoftOptions", QSize(509, 373), create<TFSoftOptions>},
     {"TFAbout", QSize(425, 148), create<TFAbout>},
+    {"TFBoot", QSize(449, 230), createBoot},
 };
 
 class DialogSizes : public testing::TestWithParam<const char*> {};

@@ -4,8 +4,12 @@
 // language files beside this program are used when present.
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
+#include "parameters/ParGenForm.h"
+#include "platform/Clock.h"
+#include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramLauncher.h"
 #include "platform/UrlOpener.h"
 
 #include <QApplication>
@@ -25,6 +29,53 @@ void copyFolder(const QString& from, const QString& to) {
     const QDir source(from);
     for (const QFileInfo& entry : source.entryInfoList(QDir::Files))
         QFile::copy(entry.filePath(), to + QLatin1Char('/') + entry.fileName());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// The example's rules: a few in each direction, each with its frame port.
+void writeExampleRules(const QString& projectFolder) {
+    writeFile(projectFolder + QStringLiteral("/LoRaWAN_SetAccess.xml"),
+              "<LoRaWAN_Set_Access><LoRaWAN_Uplink>"
+              "<row Enable=\"Y\" StartByte=\"0\" NumByte=\"8\" OnChange=\"Y\" OnCMD=\"N\" "
+              "OnTimer=\"N\" Time=\"\" FPort=\"10\" Mnemonic=\"Tank levels\"/>"
+              "<row Enable=\"Y\" StartByte=\"8\" NumByte=\"4\" OnChange=\"N\" OnCMD=\"Y\" "
+              "OnTimer=\"Y\" Time=\"900\" FPort=\"11\" Mnemonic=\"Pump hours\"/>"
+              "<row Enable=\"Y\" StartByte=\"12\" NumByte=\"2\" OnChange=\"Y\" OnCMD=\"N\" "
+              "OnTimer=\"Y\" Time=\"3600\" FPort=\"12\" Mnemonic=\"Alarm word\"/>"
+              "<row Enable=\"N\" StartByte=\"64\" NumByte=\"16\" OnChange=\"N\" OnCMD=\"Y\" "
+              "OnTimer=\"N\" Time=\"\" FPort=\"13\" Mnemonic=\"Diagnostics (spare)\"/>"
+              "</LoRaWAN_Uplink><LoRaWAN_Downlink>"
+              "<row Enable=\"Y\" StartByte=\"512\" NumByte=\"2\" FPort=\"20\" "
+              "Mnemonic=\"Pump set point\"/>"
+              "<row Enable=\"Y\" StartByte=\"514\" NumByte=\"1\" FPort=\"21\" "
+              "Mnemonic=\"Valve command\"/>"
+              "</LoRaWAN_Downlink></LoRaWAN_Set_Access><!--SW_VERSION = 1.002-->");
+}
+
+// The example's communication parameters: a device joining over the air in EU868, with its
+// JoinEUI and application key, and a variable frame port.
+void writeExampleParameters(const QString& projectFolder) {
+    using namespace vaduvizu;
+    ParGenForm form = defaultParGenForm();
+    form.CB_LoRa_RF_Band.select(QStringLiteral("EU868"));
+    bandChanged(form);
+    form.CB_LoRa_DataRate.selected = 5;
+    dataRateChanged(form);
+    form.CB_LoRa_Network_Type.select(QStringLiteral("Public"));
+    form.CB_LoRa_Adaptive_DataRate = true;
+    form.CB_LoRa_Activation_Method.select(QStringLiteral("Over-the-Air Activation [OTAA]"));
+    form.E_LoRa_JoinEUI = QStringLiteral("70B3D57ED0041A2C");
+    form.E_LoRa_Application_Key = QStringLiteral("2B7E151628AED2A6ABF7158809CF4F3C");
+    form.CB_LoRa_FPort.select(QStringLiteral("Variable"));
+    form.E_ModbusTCPSlave_IP = {"192", "168", "10", "40"};
+    form.E_ModbusTCPSlave_GAT = {"192", "168", "10", "1"};
+    form.CB_ModbusTCPSlave_En_GAT = true;
+    saveParGenForm(form, projectFolder + QStringLiteral("/ParGen.xml"));
 }
 
 bool render(QWidget& window, const QString& path, QTextStream& out) {
@@ -76,10 +127,18 @@ int main(int argc, char** argv) {
                                .toUtf8());
     }
 
+    writeExampleParameters(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
+    writeExampleRules(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
+
     QtMessageBoxes boxes;
     CurlHttpClient http; // never asked: the version check is off in these settings
     QtUrlOpener urls;
-    Startup startup(applicationFolder.path(), boxes, http, urls);
+    LinuxEchoClient echo; // never asked: no update is run
+    SteadyClock clock;
+    DetachedProgramLauncher programs(clock);
+    Startup startup(applicationFolder.path(), boxes, http, urls, {echo, clock, programs});
 
     out << "Rendering the windows to " << QDir::toNativeSeparators(output) << ":\n";
     bool allSaved =

@@ -1,4 +1,4 @@
-#include "rules/GridTable.h"
+#include "common/GridTable.h"
 
 #include <algorithm>
 

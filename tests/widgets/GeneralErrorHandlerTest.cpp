@@ -1,4 +1,4 @@
-#include "app/GeneralErrorHandler.h"
+#include "widgets/GeneralErrorHandler.h"
 #include "common/FileError.h"
 #include "support/RecordingMessageBoxes.h"
 

@@ -1,0 +1,182 @@
+// vaduvizu-devsim: a device that speaks the update protocol (docs/update-protocol.md) on a
+// loopback address and keeps its memory as files, with faults for tests.
+
+#include "update/DeviceServer.h"
+#include "update/SimulatedDevice.h"
+#include "update/UdpImpairment.h"
+
+#include <QDir>
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <pthread.h>
+#include <string>
+
+namespace {
+
+constexpr char Usage[] =
+    "Usage: vaduvizu-devsim --bind 127.X.Y.Z --memory-dir DIR [--boot-port 2008] [--app-port "
+    "10000]\n"
+    "                       [--loss P] [--duplicate P] [--reorder P] [--seed N] [--silent]\n"
+    "                       [--start-in-application] [--refuse-writes] [--corrupt-read-at OFFSET]\n"
+    "Simulates the device on a loopback address until SIGTERM or SIGINT, then exits 0.\n"
+    "  --memory-dir DIR   the device's memory: one file per region, named by its start address\n"
+    "  --loss, --duplicate, --reorder P\n"
+    "                     fraction 0 to 1 of the datagrams dropped, sent twice or held back,\n"
+    "                     in both directions, drawn from --seed (default 1)\n"
+    "  --silent           answer nothing\n"
+    "  --start-in-application   start in the application instead of the boot loader\n"
+    "  --refuse-writes    refuse every write with 4.03\n"
+    "  --corrupt-read-at OFFSET change the byte at OFFSET of every read-back\n";
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int) {
+    stopRequested = 1;
+}
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::fprintf(stderr, "vaduvizu-devsim: %s\n\n%s", message.c_str(), Usage);
+    std::exit(2);
+}
+
+double fraction(const char* name, const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(value >= 0 && value <= 1))
+        usageError(std::string(name) + " must be a fraction from 0 to 1, not \"" + text + "\"");
+    return value;
+}
+
+unsigned long long number(const char* name, const std::string& text, unsigned long long maximum) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || value > maximum)
+        usageError(std::string(name) + " must be a number from 0 to " + std::to_string(maximum) +
+                   ", not \"" + text + "\"");
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string bind;
+    std::string memoryDir;
+    unsigned bootPort = 2008;
+    unsigned appPort = 10000;
+    vaduvizu::Impairment impairment;
+    bool startInApplication = false;
+    bool refuseWrites = false;
+    std::optional<std::size_t> corruptAt;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                usageError(arg + " needs a value");
+            return argv[++i];
+        };
+        if (arg == "--bind")
+            bind = value();
+        else if (arg == "--memory-dir")
+            memoryDir = value();
+        else if (arg == "--boot-port")
+            bootPort = static_cast<unsigned>(number("--boot-port", value(), 65535));
+        else if (arg == "--app-port")
+            appPort = static_cast<unsigned>(number("--app-port", value(), 65535));
+        else if (arg == "--loss")
+            impairment.loss = fraction("--loss", value());
+        else if (arg == "--duplicate")
+            impairment.duplicate = fraction("--duplicate", value());
+        else if (arg == "--reorder")
+            impairment.reorder = fraction("--reorder", value());
+        else if (arg == "--seed")
+            impairment.seed = number("--seed", value(), ~0ULL);
+        else if (arg == "--silent")
+            impairment.silent = true;
+        else if (arg == "--start-in-application")
+            startInApplication = true;
+        else if (arg == "--refuse-writes")
+            refuseWrites = true;
+        else if (arg == "--corrupt-read-at")
+            corruptAt = static_cast<std::size_t>(number("--corrupt-read-at", value(), 0xFFFFFFFF));
+        else
+            usageError("unknown argument \"" + arg + "\"");
+    }
+    if (bind.empty())
+        usageError("--bind is missing");
+    if (memoryDir.empty())
+        usageError("--memory-dir is missing");
+    in_addr address{};
+    if (inet_pton(AF_INET, bind.c_str(), &address) != 1)
+        usageError("--bind \"" + bind + "\" is not an IPv4 address");
+    if ((ntohl(address.s_addr) >> 24) != 127) {
+        std::fprintf(stderr,
+                     "vaduvizu-devsim: refusing to bind %s: the simulator binds loopback addresses "
+                     "(127.0.0.0/8) only\n",
+                     bind.c_str());
+        return 2;
+    }
+    if (bootPort == 0 || appPort == 0 || bootPort == appPort)
+        usageError(
+            "the boot port and the application port must be two different ports from 1 to 65535");
+    if (!QDir().mkpath(QString::fromLocal8Bit(memoryDir.c_str()))) {
+        std::fprintf(stderr, "vaduvizu-devsim: cannot create the memory folder %s\n",
+                     memoryDir.c_str());
+        return 1;
+    }
+
+    vaduvizu::SimulatedDevice device(QString::fromLocal8Bit(memoryDir.c_str()));
+    if (startInApplication)
+        device.startApplication();
+    device.setRefuseWrites(refuseWrites);
+    device.setCorruptReadAt(corruptAt);
+
+    vaduvizu::DeviceServer server(device, bind);
+    std::string error;
+    if (!server.open(error)) {
+        std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
+        return 1;
+    }
+
+    // Signals reach the main thread only, where they end the server's wait.
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+
+    vaduvizu::UdpImpairment relay(impairment, bind);
+    if (!relay.addPort(static_cast<std::uint16_t>(bootPort), server.bootPort(), error) ||
+        !relay.addPort(static_cast<std::uint16_t>(appPort), server.applicationPort(), error)) {
+        std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
+        return 1;
+    }
+    relay.start();
+    pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+
+    std::printf("vaduvizu-devsim: listening on %s, boot loader port %u, application port %u, "
+                "memory in %s\n",
+                bind.c_str(), bootPort, appPort, memoryDir.c_str());
+    std::fflush(stdout);
+    while (!stopRequested)
+        server.process(100);
+
+    std::printf("vaduvizu-devsim: %llu datagrams received, %llu requests handled\n",
+                static_cast<unsigned long long>(relay.datagramsReceived()),
+                static_cast<unsigned long long>(server.requestsHandled()));
+    std::fflush(stdout);
+    return 0;
+}

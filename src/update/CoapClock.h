@@ -1,0 +1,18 @@
+#pragma once
+
+namespace vaduvizu {
+
+// libcoap 4.3 accepts no acknowledgement time-out below one second through its session
+// settings, which is far too slow for a device on the local network. A program that links this
+// file gives libcoap a clock that runs a whole factor faster than real time, so libcoap's own
+// retransmission with its 1 s ACK_TIMEOUT fires after 1000 / factor real milliseconds. Every
+// libcoap timer of the process is scaled alike; the factor is 1 until set.
+
+// Sets the factor (at least 1) before libcoap is used.
+void setCoapClockScale(unsigned factor);
+
+// True when libcoap reads its time from this clock (the program exports it, see
+// src/update/CMakeLists.txt); without it a scale has no effect.
+bool coapClockInUse();
+
+} // namespace vaduvizu

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "update/SimulatedDevice.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+struct coap_context_t;
+
+namespace vaduvizu {
+
+// The simulated device's CoAP server (libcoap): the boot loader's resources on one endpoint,
+// the application's on another, both on bindAddress at ports the system chooses (the
+// impairment relay forwards the public ports to them). Runs on the calling thread.
+class DeviceServer {
+public:
+    DeviceServer(SimulatedDevice& device, const std::string& bindAddress);
+    ~DeviceServer();
+    DeviceServer(const DeviceServer&) = delete;
+    DeviceServer& operator=(const DeviceServer&) = delete;
+
+    // Opens both endpoints; false with error.
+    bool open(std::string& error);
+    std::uint16_t bootPort() const { return m_bootPort; }
+    std::uint16_t applicationPort() const { return m_applicationPort; }
+
+    // Handles what arrives within timeoutMs.
+    void process(unsigned timeoutMs);
+
+    // Requests answered so far.
+    std::uint64_t requestsHandled() const { return m_requests; }
+
+    struct Resource; // one registered resource's meaning
+private:
+    friend struct ServerHandlers;
+
+    SimulatedDevice& m_device;
+    std::string m_bindAddress;
+    coap_context_t* m_context = nullptr;
+    std::uint16_t m_bootPort = 0;
+    std::uint16_t m_applicationPort = 0;
+    std::uint64_t m_requests = 0;
+    // The answers to the latest requests that change something, by session and message ID.
+    struct Remembered {
+        const void* session;
+        int mid;
+        int code;
+        std::string text;
+    };
+    static constexpr std::size_t RememberedCount = 64;
+    std::deque<Remembered> m_remembered;
+    std::unique_ptr<Resource[]> m_resources;
+};
+
+} // namespace vaduvizu

@@ -1,0 +1,202 @@
+#include "update/UdpImpairment.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vaduvizu {
+
+namespace {
+
+std::uint64_t nowUs() {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+sockaddr_in socketAddress(in_addr address, std::uint16_t port) {
+    sockaddr_in result{};
+    result.sin_family = AF_INET;
+    result.sin_addr = address;
+    result.sin_port = htons(port);
+    return result;
+}
+
+bool sameClient(const sockaddr_in& a, const sockaddr_in& b) {
+    return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+// How long a reordered datagram is held back.
+constexpr std::uint64_t HoldMinUs = 2000;
+constexpr std::uint64_t HoldSpreadUs = 8000;
+// A client's relay socket is closed after this long without traffic.
+constexpr std::uint64_t IdleUs = 300'000'000;
+
+} // namespace
+
+UdpImpairment::UdpImpairment(const Impairment& impairment, const std::string& bindAddress)
+    : m_impairment(impairment) {
+    inet_pton(AF_INET, bindAddress.c_str(), &m_address);
+    m_toServer.random.seed(impairment.seed * 2 + 1);
+    m_toClient.random.seed(impairment.seed * 2 + 2);
+    if (pipe(m_wake) != 0)
+        m_wake[0] = m_wake[1] = -1;
+}
+
+UdpImpairment::~UdpImpairment() {
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const auto written = write(m_wake[1], &byte, 1);
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    for (const auto& [fd, port] : m_public)
+        close(fd);
+    for (const Upstream& upstream : m_upstreams)
+        close(upstream.fd);
+    for (int fd : m_wake)
+        if (fd >= 0)
+            close(fd);
+}
+
+bool UdpImpairment::addPort(std::uint16_t publicPort, std::uint16_t internalPort,
+                            std::string& error) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_in address = socketAddress(m_address, publicPort);
+    if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        error = std::string("cannot listen on UDP port ") + std::to_string(publicPort) + ": " +
+                std::strerror(errno);
+        if (fd >= 0)
+            close(fd);
+        return false;
+    }
+    m_public.emplace(fd, internalPort);
+    return true;
+}
+
+void UdpImpairment::start() {
+    m_thread = std::thread([this] { run(); });
+}
+
+void UdpImpairment::sendTo(int fd, const sockaddr_in* to, const char* bytes, std::size_t size) {
+    if (to)
+        sendto(fd, bytes, size, 0, reinterpret_cast<const sockaddr*>(to), sizeof *to);
+    else
+        send(fd, bytes, size, 0);
+}
+
+void UdpImpairment::pass(Direction& direction, int fd, const sockaddr_in* to, const char* bytes,
+                         std::size_t size) {
+    // Three draws for every datagram keep each direction's sequence independent of the outcomes.
+    const double lose = direction.fraction(direction.random);
+    const double twice = direction.fraction(direction.random);
+    const double hold = direction.fraction(direction.random);
+    if (m_impairment.silent || lose < m_impairment.loss)
+        return;
+    const int copies = twice < m_impairment.duplicate ? 2 : 1;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (hold < m_impairment.reorder) {
+            const auto delay =
+                HoldMinUs + static_cast<std::uint64_t>(hold / m_impairment.reorder * HoldSpreadUs);
+            m_held.push_back({nowUs() + delay + static_cast<std::uint64_t>(copy) * 1000, fd,
+                              to ? *to : sockaddr_in{}, to != nullptr,
+                              std::vector<char>(bytes, bytes + size)});
+        } else {
+            sendTo(fd, to, bytes, size);
+        }
+    }
+}
+
+void UdpImpairment::run() {
+    char buffer[65536];
+    while (!m_stop) {
+        std::vector<pollfd> fds;
+        fds.push_back({m_wake[0], POLLIN, 0});
+        for (const auto& [fd, port] : m_public)
+            fds.push_back({fd, POLLIN, 0});
+        for (const Upstream& upstream : m_upstreams)
+            fds.push_back({upstream.fd, POLLIN, 0});
+        int timeoutMs = -1;
+        if (!m_held.empty()) {
+            std::uint64_t next = m_held.front().releaseAtUs;
+            for (const Held& held : m_held)
+                next = std::min(next, held.releaseAtUs);
+            const std::uint64_t now = nowUs();
+            timeoutMs = next <= now ? 0 : static_cast<int>((next - now + 999) / 1000);
+        }
+        if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
+            break;
+
+        // Release what is due, in the order it was held.
+        const std::uint64_t now = nowUs();
+        if (m_held.empty())
+            std::erase_if(m_upstreams, [now](const Upstream& upstream) {
+                const bool idle = now - upstream.lastUsedUs > IdleUs;
+                if (idle)
+                    close(upstream.fd);
+                return idle;
+            });
+        for (auto it = m_held.begin(); it != m_held.end();) {
+            if (it->releaseAtUs <= now) {
+                sendTo(it->fd, it->toClient ? &it->to : nullptr, it->bytes.data(),
+                       it->bytes.size());
+                it = m_held.erase(it);
+            } else {
+                ++it;
+            }
+        }
+
+        for (const pollfd& polled : fds) {
+            if (!(polled.revents & POLLIN) || polled.fd == m_wake[0])
+                continue;
+            const auto isPublic = m_public.find(polled.fd);
+            sockaddr_in from{};
+            socklen_t fromLength = sizeof from;
+            const ssize_t size = recvfrom(polled.fd, buffer, sizeof buffer, 0,
+                                          reinterpret_cast<sockaddr*>(&from), &fromLength);
+            if (size < 0)
+                continue;
+            if (isPublic != m_public.end()) {
+                ++m_received;
+                auto upstream =
+                    std::find_if(m_upstreams.begin(), m_upstreams.end(), [&](const Upstream& u) {
+                        return u.publicFd == polled.fd && sameClient(u.client, from);
+                    });
+                if (upstream == m_upstreams.end()) {
+                    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+                    const sockaddr_in local = socketAddress(m_address, 0);
+                    const sockaddr_in server = socketAddress(m_address, isPublic->second);
+                    if (fd < 0 ||
+                        bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+                        connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) !=
+                            0) {
+                        if (fd >= 0)
+                            close(fd);
+                        continue;
+                    }
+                    m_upstreams.push_back({fd, polled.fd, from, now});
+                    upstream = m_upstreams.end() - 1;
+                }
+                upstream->lastUsedUs = now;
+                pass(m_toServer, upstream->fd, nullptr, buffer, static_cast<std::size_t>(size));
+            } else {
+                const auto upstream =
+                    std::find_if(m_upstreams.begin(), m_upstreams.end(),
+                                 [&](const Upstream& u) { return u.fd == polled.fd; });
+                if (upstream != m_upstreams.end()) {
+                    upstream->lastUsedUs = now;
+                    pass(m_toClient, upstream->publicFd, &upstream->client, buffer,
+                         static_cast<std::size_t>(size));
+                }
+            }
+        }
+    }
+}
+
+} // namespace vaduvizu

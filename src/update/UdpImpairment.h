@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <netinet/in.h>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vaduvizu {
+
+// Faults applied to every datagram, each a fraction from 0 to 1.
+struct Impairment {
+    double loss = 0;      // dropped
+    double duplicate = 0; // sent twice
+    double reorder = 0;   // held back a few milliseconds, so that later datagrams overtake it
+    std::uint64_t seed = 1;
+    bool silent = false; // nothing reaches the server, nothing is answered
+};
+
+// A UDP relay in front of a server: it listens on the public ports, passes each client's
+// datagrams to the server's internal port through a socket of its own and the server's answers
+// back, applying the impairment in both directions. Each direction draws from its own random
+// sequence seeded from the seed, so a run without timing effects repeats exactly.
+// It runs on a thread of its own until destroyed.
+class UdpImpairment {
+public:
+    UdpImpairment(const Impairment& impairment, const std::string& bindAddress);
+    ~UdpImpairment();
+    UdpImpairment(const UdpImpairment&) = delete;
+    UdpImpairment& operator=(const UdpImpairment&) = delete;
+
+    // Listens on publicPort and relays to internalPort of the same address. False with error.
+    bool addPort(std::uint16_t publicPort, std::uint16_t internalPort, std::string& error);
+    void start();
+
+    // Datagrams received from clients so far.
+    std::uint64_t datagramsReceived() const { return m_received.load(); }
+
+private:
+    struct Held {
+        std::uint64_t releaseAtUs;
+        int fd;
+        sockaddr_in to;
+        bool toClient;
+        std::vector<char> bytes;
+    };
+    struct Upstream {
+        int fd;
+        int publicFd;
+        sockaddr_in client;
+        std::uint64_t lastUsedUs;
+    };
+    struct Direction {
+        std::mt19937_64 random;
+        std::uniform_real_distribution<double> fraction{0.0, 1.0};
+    };
+
+    void run();
+    void pass(Direction& direction, int fd, const sockaddr_in* to, const char* bytes,
+              std::size_t size);
+    static void sendTo(int fd, const sockaddr_in* to, const char* bytes, std::size_t size);
+
+    Impairment m_impairment;
+    in_addr m_address{};
+    std::map<int, std::uint16_t> m_public; // listening socket → internal port
+    std::vector<Upstream> m_upstreams;
+    std::vector<Held> m_held;
+    Direction m_toServer;
+    Direction m_toClient;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_received{0};
+    std::thread m_thread;
+};
+
+} // namespace vaduvizu

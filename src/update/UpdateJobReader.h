@@ -1,0 +1,68 @@
+#pragma once
+
+#include "update/UpdateProtocol.h"
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vaduvizu {
+
+// One write operation of an update job, checked and with its file's bytes read.
+struct JobOperation {
+    int number = 0;   // 1 for the first Operation element
+    QString fileName; // as the job names it
+    QByteArray data;  // the file's bytes
+    const protocol::Region* region = nullptr;
+    std::string deviceAddress; // dotted IPv4, the job's own unless the operation names one
+    std::uint16_t bootPort = 0;
+    std::uint16_t bootPortSecondary = 0;
+    bool protectionEnabled = false;
+    bool goToBootBefore = false;
+    bool eraseMemory = false;
+    bool readBack = false;
+    bool writeCss = false;
+    std::uint32_t cssAddress = 0;
+    std::uint8_t cssCommand = 0;
+    bool writeInternalData = false;
+    std::uint32_t internalDataAddress = 0;
+    std::uint8_t internalDataCommand = 0;
+    std::vector<std::uint8_t> internalData;
+    bool goToAppAfter = false;
+};
+
+// A whole update job, checked.
+struct UpdateJobPlan {
+    QString title;
+    std::string deviceAddress;
+    std::uint16_t applicationPort = 0;
+    std::uint16_t bootPort = 0;
+    std::uint16_t bootPortSecondary = 0;
+    std::uint32_t protectionAddress = 0;
+    std::vector<std::uint32_t> protections;
+    std::vector<JobOperation> operations;
+};
+
+// The plan, or one message naming the element or file at fault.
+struct UpdateJobReading {
+    std::optional<UpdateJobPlan> plan;
+    QString error;
+};
+
+// Reads the update job file at path and checks all of it before anything is sent: the file is
+// well-formed, every element the updater needs is there, addresses, ports and hexadecimal
+// values are in range, each operation targets a region of its bank type, and every file
+// exists, is not empty and fits its region.
+UpdateJobReading readUpdateJob(const QString& path);
+
+// The same for a job already in memory; file names are taken as they stand.
+UpdateJobReading readUpdateJobText(const QByteArray& xml);
+
+// A dotted IPv4 address of four decimal numbers 0 to 255 (leading zeros allowed), normalised
+// without them ("192.168.002.205" gives "192.168.2.205"); nullopt for anything else.
+std::optional<std::string> parseDottedIpv4(const QString& text);
+
+} // namespace vaduvizu

@@ -1,0 +1,476 @@
+#include "update/UpdateRunner.h"
+
+#include "update/CoapClock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <coap3/coap.h>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace vaduvizu {
+
+namespace {
+
+using namespace protocol;
+using Clock = std::chrono::steady_clock;
+
+// The answer to one request, or why there was none.
+struct Reply {
+    bool answered = false;
+    bool reset = false;  // the device answered with a CoAP reset
+    bool broken = false; // a block-wise transfer ended without its whole answer
+    int code = 0;        // CoAP response code, class << 5 | detail
+    QByteArray body;
+    bool ok() const { return answered && COAP_RESPONSE_CLASS(code) == 2; }
+};
+
+QString codeText(int code) {
+    return QStringLiteral("%1.%2")
+        .arg(COAP_RESPONSE_CLASS(code))
+        .arg(code & 0x1F, 2, 10, QLatin1Char('0'));
+}
+
+// Thrown when an operation fails; never leaves this file.
+struct StepFailure {
+    UpdaterExit exit;
+    QString why;
+};
+
+// One libcoap client context with one session per device address and port. Requests go one at
+// a time; libcoap does the retransmission, de-duplication and block-wise transfer.
+class CoapClient {
+public:
+    CoapClient() {
+        coap_startup();
+        coap_set_log_level(LOG_EMERG);
+        // libcoap's smallest ACK_TIMEOUT is 1 s: run its clock fast enough to make that
+        // AckTimeoutMs of real time.
+        if (coapClockInUse())
+            setCoapClockScale(1000 / AckTimeoutMs);
+        m_context = coap_new_context(nullptr);
+        // libcoap asks for every block itself but hands each one on: its own assembly into one
+        // body (COAP_BLOCK_SINGLE_BODY) takes a late copy of an earlier block for the whole answer.
+        coap_context_set_block_mode(m_context, COAP_BLOCK_USE_LIBCOAP);
+        coap_set_app_data(m_context, this);
+        coap_register_response_handler(m_context, &CoapClient::onResponse);
+        coap_register_nack_handler(m_context, &CoapClient::onNack);
+    }
+
+    ~CoapClient() {
+        for (auto& entry : m_sessions)
+            coap_session_release(entry.second);
+        coap_free_context(m_context);
+        coap_cleanup();
+    }
+
+    CoapClient(const CoapClient&) = delete;
+    CoapClient& operator=(const CoapClient&) = delete;
+
+    // Sends one confirmable request and waits for its answer, for libcoap to give up after
+    // maxRetransmit retransmissions of one message, or for the deadline.
+    // libcoap 4.3.1 can lose track of a block-wise transfer when a late copy of an earlier
+    // block's answer arrives: it then hands on a piece of the answer, or stops asking. Such a
+    // transfer is started again from its beginning, a few times at most.
+    Reply request(const std::string& address, std::uint16_t port, coap_pdu_code_t method,
+                  const std::string& path, const std::string& query, const QByteArray* payload,
+                  unsigned maxRetransmit, Clock::time_point deadline) {
+        Reply reply;
+        for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
+            reply = exchange(address, port, method, path, query, payload, maxRetransmit, deadline);
+            if (!reply.broken)
+                break;
+        }
+        return reply;
+    }
+
+private:
+    Reply exchange(const std::string& address, std::uint16_t port, coap_pdu_code_t method,
+                   const std::string& path, const std::string& query, const QByteArray* payload,
+                   unsigned maxRetransmit, Clock::time_point deadline) {
+        coap_session_t* session = sessionFor(address, port);
+        if (!session)
+            throw StepFailure{UpdaterUnreachable,
+                              QStringLiteral("cannot open a UDP session to %1:%2")
+                                  .arg(QString::fromStdString(address))
+                                  .arg(port)};
+        coap_session_set_max_retransmit(session, static_cast<std::uint16_t>(maxRetransmit));
+
+        coap_pdu_t* pdu = coap_pdu_init(COAP_MESSAGE_CON, method, coap_new_message_id(session),
+                                        coap_session_max_pdu_size(session));
+        std::uint8_t token[8];
+        std::size_t tokenLength = 0;
+        coap_session_new_token(session, &tokenLength, token);
+        coap_add_token(pdu, tokenLength, token);
+        coap_optlist_t* options = nullptr;
+        std::size_t from = 0;
+        while (from <= path.size()) {
+            const std::size_t slash = std::min(path.find('/', from), path.size());
+            coap_insert_optlist(&options, coap_new_optlist(COAP_OPTION_URI_PATH, slash - from,
+                                                           reinterpret_cast<const std::uint8_t*>(
+                                                               path.data() + from)));
+            from = slash + 1;
+        }
+        if (!query.empty())
+            coap_insert_optlist(
+                &options, coap_new_optlist(COAP_OPTION_URI_QUERY, query.size(),
+                                           reinterpret_cast<const std::uint8_t*>(query.data())));
+        coap_add_optlist_pdu(pdu, &options);
+        coap_delete_optlist(options);
+        if (payload)
+            coap_add_data_large_request(session, pdu, static_cast<std::size_t>(payload->size()),
+                                        reinterpret_cast<const std::uint8_t*>(payload->constData()),
+                                        nullptr, nullptr);
+
+        m_reply = Reply{};
+        m_blocksSeen.clear();
+        m_lastBlock = -1;
+        m_token.assign(token, token + tokenLength);
+        m_waiting = true;
+        m_current = session;
+        if (coap_send(session, pdu) == COAP_INVALID_MID) {
+            m_waiting = false;
+            throw StepFailure{UpdaterUnreachable, QStringLiteral("the request could not be sent")};
+        }
+        // Short waits: libcoap's clock runs faster than the one its waits are measured in.
+        int idleRounds = 0;
+        while (m_waiting && Clock::now() < deadline) {
+            coap_io_process(m_context, 2);
+            // Nothing left to send or to repeat, yet no answer: libcoap gave the transfer up.
+            idleRounds = m_waiting && coap_can_exit(m_context) ? idleRounds + 1 : 0;
+            if (idleRounds > StalledRounds) {
+                m_reply.broken = true;
+                break;
+            }
+        }
+        m_waiting = false;
+        m_current = nullptr;
+        return m_reply;
+    }
+
+    coap_session_t* sessionFor(const std::string& address, std::uint16_t port) {
+        const auto key = std::make_pair(address, port);
+        if (const auto found = m_sessions.find(key); found != m_sessions.end())
+            return found->second;
+        coap_address_t remote;
+        coap_address_init(&remote);
+        remote.addr.sin.sin_family = AF_INET;
+        remote.addr.sin.sin_port = htons(port);
+        if (inet_pton(AF_INET, address.c_str(), &remote.addr.sin.sin_addr) != 1)
+            return nullptr;
+        remote.size = sizeof(remote.addr.sin);
+        coap_session_t* session =
+            coap_new_client_session(m_context, nullptr, &remote, COAP_PROTO_UDP);
+        if (!session)
+            return nullptr;
+        // One second of libcoap's clock, AckTimeoutMs of real time.
+        coap_session_set_ack_timeout(session, coap_fixed_point_t{1, 0});
+        coap_session_set_ack_random_factor(
+            session, coap_fixed_point_t{static_cast<std::uint16_t>(AckRandomFactorMilli / 1000),
+                                        static_cast<std::uint16_t>(AckRandomFactorMilli % 1000)});
+        m_sessions.emplace(key, session);
+        return session;
+    }
+
+    static CoapClient* self(coap_session_t* session) {
+        return static_cast<CoapClient*>(coap_get_app_data(coap_session_get_context(session)));
+    }
+
+    static coap_response_t onResponse(coap_session_t* session, const coap_pdu_t*,
+                                      const coap_pdu_t* received, const coap_mid_t) {
+        CoapClient* client = self(session);
+        // A late or repeated answer to an earlier request carries that request's token.
+        const coap_bin_const_t token = coap_pdu_get_token(received);
+        if (!client->m_waiting || session != client->m_current || !client->isCurrent(token))
+            return COAP_RESPONSE_OK;
+        const int code = coap_pdu_get_code(received);
+        if (code == COAP_RESPONSE_CODE(231))
+            return COAP_RESPONSE_OK; // "continue": libcoap sends the next block
+        std::size_t length = 0;
+        const std::uint8_t* data = nullptr;
+        std::size_t offset = 0;
+        std::size_t total = 0;
+        const bool hasData = coap_get_data_large(received, &length, &data, &offset, &total) && data;
+        coap_block_t block{};
+        if (!hasData || COAP_RESPONSE_CLASS(code) != 2 ||
+            !coap_get_block(received, COAP_OPTION_BLOCK2, &block)) {
+            // A whole answer in one message.
+            client->m_reply.answered = true;
+            client->m_reply.code = code;
+            if (hasData)
+                client->m_reply.body =
+                    QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+            client->m_waiting = false;
+            return COAP_RESPONSE_OK;
+        }
+        // One block of a block-wise answer, perhaps a late copy: put it in its place, and end
+        // once every block up to the last is there.
+        Reply& reply = client->m_reply;
+        if (!block.m)
+            total = offset + length;
+        if (static_cast<std::size_t>(reply.body.size()) < std::max(total, offset + length))
+            reply.body.resize(static_cast<qsizetype>(std::max(total, offset + length)));
+        std::copy(data, data + length, reply.body.begin() + static_cast<qsizetype>(offset));
+        client->m_blocksSeen.insert(block.num);
+        if (!block.m)
+            client->m_lastBlock = block.num;
+        if (client->m_lastBlock >= 0 &&
+            client->m_blocksSeen.size() == static_cast<std::size_t>(client->m_lastBlock) + 1) {
+            reply.answered = true;
+            reply.code = code;
+            reply.body.resize(static_cast<qsizetype>(total));
+            client->m_waiting = false;
+        }
+        return COAP_RESPONSE_OK;
+    }
+
+    static void onNack(coap_session_t* session, const coap_pdu_t* sent,
+                       const coap_nack_reason_t reason, const coap_mid_t) {
+        CoapClient* client = self(session);
+        if (!client->m_waiting || session != client->m_current ||
+            (sent && !client->isCurrent(coap_pdu_get_token(sent))))
+            return;
+        client->m_reply.reset = reason == COAP_NACK_RST;
+        client->m_waiting = false;
+    }
+
+    bool isCurrent(const coap_bin_const_t& token) const {
+        return token.length == m_token.size() &&
+               std::equal(m_token.begin(), m_token.end(), token.s);
+    }
+
+    coap_context_t* m_context = nullptr;
+    std::vector<std::uint8_t> m_token;
+    std::set<unsigned> m_blocksSeen; // of the block-wise answer being received
+    long m_lastBlock = -1;
+    std::map<std::pair<std::string, std::uint16_t>, coap_session_t*> m_sessions;
+    Reply m_reply;
+    bool m_waiting = false;
+    coap_session_t* m_current = nullptr;
+};
+
+QByteArray littleEndianWords(const std::vector<std::uint32_t>& words) {
+    QByteArray bytes;
+    for (std::uint32_t word : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(static_cast<char>(word >> shift & 0xFF));
+    return bytes;
+}
+
+QByteArray toBytes(std::uint8_t first, const std::vector<std::uint8_t>& rest = {}) {
+    QByteArray bytes(1, static_cast<char>(first));
+    for (std::uint8_t byte : rest)
+        bytes.append(static_cast<char>(byte));
+    return bytes;
+}
+
+// Carries out one operation's requests in the order its flags imply.
+class OperationRun {
+public:
+    OperationRun(CoapClient& client, const UpdateJobPlan& plan, const JobOperation& op,
+                 UpdateObserver& observer)
+        : m_client(client), m_plan(plan), m_op(op), m_observer(observer),
+          m_deadline(Clock::now() + std::chrono::milliseconds(OperationTimeLimitMs)) {}
+
+    void run() {
+        const std::size_t size = static_cast<std::size_t>(m_op.data.size());
+        const std::size_t total = m_op.readBack ? 2 * size : size;
+        m_observer.progress(m_op.number, 0, total);
+
+        if (m_op.goToBootBefore)
+            enterBootLoader();
+        findBootLoader();
+        if (m_op.protectionEnabled) {
+            begin(QStringLiteral("write protection"));
+            expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
+                                 wordPath(ProtectionPrefix, m_plan.protectionAddress), {},
+                                 littleEndianWords(m_plan.protections)));
+        }
+        if (m_op.eraseMemory) {
+            begin(QStringLiteral("erase"));
+            expectOk(bootRequest(COAP_REQUEST_CODE_POST,
+                                 erasePath(m_op.region->bank, m_op.region->start)));
+        }
+        begin(QStringLiteral("write"));
+        expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
+                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_op.data));
+        m_observer.progress(m_op.number, size, total);
+        if (m_op.readBack) {
+            begin(QStringLiteral("read back"));
+            const Reply reply = bootRequest(COAP_REQUEST_CODE_GET,
+                                            memoryPath(m_op.region->bank, m_op.region->start),
+                                            std::string(LengthQuery) + "=" + std::to_string(size));
+            expectOk(reply);
+            compare(reply.body);
+            m_observer.progress(m_op.number, total, total);
+        }
+        if (m_op.writeCss) {
+            begin(QStringLiteral("write CSS"));
+            expectOk(bootRequest(COAP_REQUEST_CODE_PUT, wordPath(CssPrefix, m_op.cssAddress), {},
+                                 toBytes(m_op.cssCommand)));
+        }
+        if (m_op.writeInternalData) {
+            begin(QStringLiteral("write internal data"));
+            expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
+                                 wordPath(InternalDataPrefix, m_op.internalDataAddress), {},
+                                 toBytes(m_op.internalDataCommand, m_op.internalData)));
+        }
+        if (m_op.goToAppAfter) {
+            begin(QStringLiteral("go to application"));
+            expectOk(bootRequest(COAP_REQUEST_CODE_POST, AppPath));
+        }
+    }
+
+    QString step() const { return m_step; }
+
+private:
+    void begin(const QString& step) {
+        m_step = step;
+        m_observer.stepStarted(m_op.number, step);
+    }
+
+    QString portName(std::uint16_t port) const {
+        return QStringLiteral("%1:%2").arg(QString::fromStdString(m_op.deviceAddress)).arg(port);
+    }
+
+    Reply send(std::uint16_t port, coap_pdu_code_t method, const std::string& path,
+               const std::string& query, const QByteArray* payload, unsigned maxRetransmit) {
+        return m_client.request(m_op.deviceAddress, port, method, path, query, payload,
+                                maxRetransmit, m_deadline);
+    }
+
+    Reply bootRequest(coap_pdu_code_t method, const std::string& path,
+                      const std::string& query = {}, const QByteArray& payload = {}) {
+        const Reply reply = send(m_bootPort, method, path, query,
+                                 payload.isEmpty() ? nullptr : &payload, TransferMaxRetransmit);
+        if (!reply.answered && !reply.reset)
+            throw StepFailure{UpdaterUnreachable,
+                              QStringLiteral("no answer from %1").arg(portName(m_bootPort))};
+        return reply;
+    }
+
+    void expectOk(const Reply& reply) const {
+        if (reply.ok())
+            return;
+        if (reply.reset)
+            throw StepFailure{UpdaterRefused, QStringLiteral("refused by the device (reset)")};
+        QString why = QStringLiteral("refused by the device: %1").arg(codeText(reply.code));
+        if (!reply.body.isEmpty())
+            why += QStringLiteral(" \"%1\"").arg(QString::fromUtf8(reply.body));
+        throw StepFailure{UpdaterRefused, why};
+    }
+
+    void compare(const QByteArray& back) const {
+        const qsizetype size = m_op.data.size();
+        for (qsizetype i = 0; i < size; ++i)
+            if (i >= back.size() || back[i] != m_op.data[i]) {
+                QString why = QStringLiteral("read-back mismatch at offset %1").arg(i);
+                if (i < back.size())
+                    why +=
+                        QStringLiteral(" (written 0x%1, read 0x%2)")
+                            .arg(static_cast<unsigned char>(m_op.data[i]), 2, 16, QLatin1Char('0'))
+                            .arg(static_cast<unsigned char>(back[i]), 2, 16, QLatin1Char('0'));
+                else
+                    why += QStringLiteral(" (the device returned only %1 bytes)").arg(back.size());
+                throw StepFailure{UpdaterVerifyFailed, why};
+            }
+        if (back.size() != size)
+            throw StepFailure{
+                UpdaterVerifyFailed,
+                QStringLiteral("read-back mismatch at offset %1 (the device returned %2 bytes)")
+                    .arg(size)
+                    .arg(back.size())};
+    }
+
+    // Asks the running application to enter the boot loader.
+    void enterBootLoader() {
+        begin(QStringLiteral("go to boot loader"));
+        const Reply reply = send(m_plan.applicationPort, COAP_REQUEST_CODE_POST, BootPath, {},
+                                 nullptr, ProbeMaxRetransmit);
+        if (!reply.answered && !reply.reset)
+            throw StepFailure{
+                UpdaterUnreachable,
+                QStringLiteral("no answer from %1").arg(portName(m_plan.applicationPort))};
+        expectOk(reply);
+    }
+
+    // Finds the boot loader on the operation's boot port or its second port; enters it first
+    // when the device reports that its application runs.
+    void findBootLoader() {
+        begin(QStringLiteral("contact boot loader"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<Reply> state;
+            for (std::uint16_t port : {m_op.bootPort, m_op.bootPortSecondary}) {
+                const Reply reply =
+                    send(port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr, ProbeMaxRetransmit);
+                if (reply.answered || reply.reset) {
+                    m_bootPort = port;
+                    state = reply;
+                    break;
+                }
+                if (m_op.bootPortSecondary == m_op.bootPort)
+                    break;
+            }
+            if (!state)
+                throw StepFailure{
+                    UpdaterUnreachable,
+                    QStringLiteral("device not reachable: no answer from %1 nor %2")
+                        .arg(portName(m_op.bootPort), portName(m_op.bootPortSecondary))};
+            expectOk(*state);
+            if (state->body == StateBoot)
+                return;
+            if (attempt == 0 && state->body == StateApplication) {
+                enterBootLoader();
+                begin(QStringLiteral("contact boot loader"));
+                continue;
+            }
+            throw StepFailure{
+                UpdaterRefused,
+                QStringLiteral("the device stays in state \"%1\", not in its boot loader")
+                    .arg(QString::fromUtf8(state->body))};
+        }
+    }
+
+    CoapClient& m_client;
+    const UpdateJobPlan& m_plan;
+    const JobOperation& m_op;
+    UpdateObserver& m_observer;
+    Clock::time_point m_deadline;
+    std::uint16_t m_bootPort = 0;
+    QString m_step;
+};
+
+} // namespace
+
+UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
+    CoapClient client;
+    for (const JobOperation& op : plan.operations) {
+        OperationRun run(client, plan, op, observer);
+        try {
+            run.run();
+        } catch (const StepFailure& failure) {
+            const QString result =
+                QStringLiteral("failed at step \"%1\": %2").arg(run.step(), failure.why);
+            observer.operationFinished(op.number, false, result);
+            return {failure.exit, QStringLiteral("Update failed: operation %1 (%2) %3")
+                                      .arg(op.number)
+                                      .arg(QFileInfo(op.fileName).fileName(), result)};
+        }
+        observer.operationFinished(op.number, true,
+                                   op.readBack ? QStringLiteral("written and verified")
+                                               : QStringLiteral("written"));
+    }
+    bool allVerified = true;
+    for (const JobOperation& op : plan.operations)
+        allVerified = allVerified && op.readBack;
+    return {UpdaterOk, QStringLiteral("Update completed: %1 operation(s) written%2.")
+                           .arg(plan.operations.size())
+                           .arg(allVerified ? QStringLiteral(" and verified") : QString())};
+}
+
+} // namespace vaduvizu

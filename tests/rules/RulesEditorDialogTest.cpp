@@ -1,0 +1,528 @@
+#include "common/AppState.h"
+#include "rules/GridRowCommands.h"
+#include "rules/RulesFile.h"
+#include "rules/TFLoRa_Set_Access.h"
+#include "support/CliRun.h"
+#include "support/FakeHttpClient.h"
+#include "support/RecordingMessageBoxes.h"
+#include "support/TempDir.h"
+#include "texts/TextTable.h"
+#include "widgets/AppContext.h"
+#include "widgets/GridTableModel.h"
+#include "widgets/GridView.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vaduvizu;
+using namespace vaduvizu::test;
+
+// Readable QString values in failure messages.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+const QString Fixtures = QStringLiteral(VADUVIZU_TEST_DATA "/projects/");
+
+constexpr const char* Up = "ACG_LoRa_Uplink";
+constexpr const char* Down = "ACG_LoRa_Downlink";
+
+// The rules editor on a project folder of its own, with recorded message boxes.
+class RulesEditorTest : public testing::Test {
+protected:
+    RulesEditorTest() {
+        state.activeProjectName = QStringLiteral("Plant");
+        state.activeProjectFolder = project.path();
+    }
+
+    void writeParGen(const QString& payloadSize, const QString& framePort) {
+        project.write("ParGen.xml",
+                      QStringLiteral("<Par_Gen><LoRa_Payload_Size>%1</LoRa_Payload_Size>"
+                                     "<LoRa_FPort>%2</LoRa_FPort></Par_Gen>")
+                          .arg(payloadSize, framePort)
+                          .toUtf8());
+    }
+    void copyFixture(const QString& fixture) {
+        for (const char* file : {"ParGen.xml", "LoRaWAN_SetAccess.xml"})
+            project.write(file, TempDir::read(Fixtures + fixture + "/" + file));
+    }
+    QString rulesPath() const { return project.file("LoRaWAN_SetAccess.xml"); }
+
+    TFLoRa_Set_Access& open() {
+        if (!dialog)
+            dialog = std::make_unique<TFLoRa_Set_Access>(context);
+        dialog->show();
+        return *dialog;
+    }
+    template <typename Widget = QWidget> Widget* control(const char* name) {
+        auto* widget = dialog->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    GridView* grid(const char* name) { return control<GridView>(name); }
+    GridTableModel* model(const char* name) { return grid(name)->gridModel(); }
+    QString cell(const char* name, int row, int column) {
+        return model(name)->data(model(name)->gridIndex(row, column), Qt::EditRole).toString();
+    }
+    // Types a text, or ticks ("Y") or unticks ("N") a check box, as the user does.
+    void edit(const char* name, int row, int column, const QString& text) {
+        GridTableModel* m = model(name);
+        const QModelIndex index = m->gridIndex(row, column);
+        if (m->table().isCheckBoxColumn(column))
+            m->setData(index, text == u"Y" ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+        else
+            m->setData(index, text, Qt::EditRole);
+    }
+    void editRow(const char* name, int row, const QStringList& fields) {
+        for (int k = 0; k < fields.size(); ++k)
+            edit(name, row, k + 1, fields[k]);
+    }
+    QStringList rowOf(const char* name, int row) {
+        QStringList fields;
+        for (int column = 1; column < model(name)->columnCount(); ++column)
+            fields << cell(name, row, column);
+        return fields;
+    }
+    void showPage(const char* page) {
+        control<QTabWidget>("PC_LoRa")->setCurrentWidget(control(page));
+    }
+    void focus(const char* name, int row, int column) {
+        grid(name)->setCurrentGridCell(row, column);
+    }
+    void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
+
+    TempDir project;
+    AppState state;
+    TextTable texts;
+    RecordingMessageBoxes boxes;
+    FakeHttpClient http;
+    RecordingUrlOpener urls;
+    GridRowBuffer rowBuffer;
+    AppContext context{state, texts, boxes, http, urls, rowBuffer, [this] { dialog->Set_Lang(); }};
+    std::unique_ptr<TFLoRa_Set_Access> dialog;
+};
+
+struct OpeningCase {
+    const char* name;
+    const char* framePort; // nullptr: no parameter file
+    bool fportShown;
+    int recordRows;
+    bool warned;
+};
+
+class RulesEditorOpening : public RulesEditorTest,
+                           public testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(RulesEditorOpening, FollowsTheFramePortMode) {
+    const OpeningCase& c = GetParam();
+    if (c.framePort)
+        writeParGen("51", c.framePort);
+    open();
+    EXPECT_EQ(boxes.texts(), c.warned ? QStringList{texts[1242]} : QStringList{});
+    if (c.warned) {
+        EXPECT_EQ(boxes.shown[0].kind, "warning");
+    }
+    EXPECT_EQ(grid(Up)->isColumnHidden(UplinkColumn::FPort), !c.fportShown);
+    EXPECT_EQ(grid(Down)->isColumnHidden(DownlinkColumn::FPort), !c.fportShown);
+    for (const char* name : {Up, Down}) {
+        EXPECT_EQ(model(name)->rowCount(), c.recordRows) << name;
+        EXPECT_EQ(cell(name, 1, 0), "0");
+        EXPECT_EQ(cell(name, c.recordRows, 0), QString::number(c.recordRows - 1));
+        EXPECT_EQ(cell(name, c.recordRows, 1), "Y");
+        EXPECT_EQ(cell(name, 1, 2), "");
+    }
+    EXPECT_EQ(control<QTabWidget>("PC_LoRa")->currentWidget(), control("TS_LoRa_Uplink"));
+    EXPECT_EQ(dialog->width(), TFLoRa_Set_Access::ClientWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RulesEditorOpening,
+                         testing::Values(OpeningCase{"Fixed", "Fixed", false, 256, false},
+                                         OpeningCase{"VariableInAnyCaseWithBlanks", "  vaRiable ",
+                                                     true, 223, false},
+                                         OpeningCase{"NoParameterFile", nullptr, false, 256, true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RulesEditorTest, ShowsTheRulesFileAndForgetsCancelledEdits) {
+    copyFixture("variable-fport");
+    open();
+    EXPECT_EQ(rowOf(Up, 1), QStringList({"Y", "0", "4", "Y", "N", "N", "60", "1", "Up 0"}));
+    EXPECT_EQ(cell(Down, 1, DownlinkColumn::Mnemonic), "Down 0");
+    const QByteArray before = TempDir::read(rulesPath());
+
+    edit(Up, 1, UplinkColumn::Mnemonic, "changed");
+    click("Btn_Cancel");
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(TempDir::read(rulesPath()), before);
+    open();
+    EXPECT_EQ(cell(Up, 1, UplinkColumn::Mnemonic), "Up 0");
+}
+
+// The header row, the row numbers, the columns' hints and every caption take their text
+// entries, again after a language switch.
+TEST_F(RulesEditorTest, TakesItsTextsAgainAfterALanguageSwitch) {
+    writeParGen("51", "Fixed");
+    open();
+    EXPECT_EQ(dialog->windowTitle(), "Set LoRaWAN Access");
+    EXPECT_EQ(model(Up)->headerData(UplinkColumn::Mnemonic, Qt::Horizontal).toString(), "Mnemonic");
+    dialog->hide();
+
+    for (int index = 1200; index <= 1257; ++index)
+        texts.set(index, QStringLiteral("T%1").arg(index));
+    context.changeLanguage();
+    open();
+    EXPECT_EQ(dialog->windowTitle(), "T1200");
+    EXPECT_EQ(control<QLabel>("L_SW_Desc")->text(), "T1201");
+    EXPECT_EQ(control<QLabel>("L_SW_Code")->text(), "VUD3O58");
+    const std::pair<const char*, int> buttons[] = {{"Btn_OK", 1202},      {"Btn_Cancel", 1203},
+                                                   {"Btn_DelRow", 1204},  {"Btn_InsRow", 1205},
+                                                   {"Btn_CopyRow", 1206}, {"Btn_PasteRow", 1207}};
+    for (const auto& [name, caption] : buttons) {
+        EXPECT_EQ(control<QPushButton>(name)->text(), QStringLiteral("T%1").arg(caption));
+        EXPECT_EQ(control<QPushButton>(name)->toolTip(), QStringLiteral("T%1").arg(caption + 6));
+    }
+    auto* pages = control<QTabWidget>("PC_LoRa");
+    EXPECT_EQ(pages->tabText(0), "T1214");
+    EXPECT_EQ(pages->tabText(1), "T1215");
+    QStringList upHeaders, downHeaders;
+    for (int column = 0; column < UplinkColumn::Count; ++column)
+        upHeaders << model(Up)->headerData(column, Qt::Horizontal).toString();
+    for (int column = 0; column < DownlinkColumn::Count; ++column)
+        downHeaders << model(Down)->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(upHeaders.join(' '), "T1216 T1217 T1218 T1219 T1220 T1221 T1222 T1223 T1250 T1224");
+    EXPECT_EQ(downHeaders.join(' '), "T1233 T1234 T1235 T1236 T1252 T1237");
+    EXPECT_EQ(dialog->Hint_UpLink.join(' '),
+              "T1225 T1226 T1227 T1228 T1229 T1230 T1231 T1251 T1232");
+    EXPECT_EQ(dialog->Hint_DownLink.join(' '), "T1238 T1239 T1240 T1253 T1241");
+}
+
+// The hint over a header is the hint of the column's place among all columns.
+TEST_F(RulesEditorTest, HeaderHintsByColumnPlace) {
+    struct Case {
+        const char* framePort;
+        const char* page;
+        const char* grid;
+        int column;
+        int hint; // 0: none
+    };
+    const Case cases[] = {
+        {"Fixed", "TS_LoRa_Uplink", Up, UplinkColumn::Mnemonic, 1232},
+        {"Fixed", "TS_LoRa_Uplink", Up, UplinkColumn::Time, 1231},
+        {"Fixed", "TS_LoRa_Uplink", Up, UplinkColumn::Number, 0},
+        {"Fixed", "TS_LoRa_Downlink", Down, DownlinkColumn::Mnemonic, 1241},
+        {"VARIABLE", "TS_LoRa_Uplink", Up, UplinkColumn::FPort, 1251},
+        {"VARIABLE", "TS_LoRa_Downlink", Down, DownlinkColumn::FPort, 1253},
+    };
+    for (const Case& c : cases) {
+        writeParGen("51", c.framePort);
+        open();
+        showPage(c.page);
+        QHeaderView* header = grid(c.grid)->horizontalHeader();
+        const int x = header->sectionViewportPosition(c.column) + header->sectionSize(c.column) / 2;
+        EXPECT_EQ(grid(c.grid)->headerHintAt(x), c.hint ? texts[c.hint] : QString())
+            << c.framePort << " " << c.grid << " column " << c.column;
+        dialog->hide();
+    }
+}
+
+struct CheckCase {
+    const char* name;
+    const char* framePort;
+    QStringList uplinkRows; // "|"-separated fields per row, from row 1
+    QStringList downlinkRows;
+    QString message; // empty: passes and saves
+};
+
+class RulesEditorCheck : public RulesEditorTest, public testing::WithParamInterface<CheckCase> {};
+
+TEST_P(RulesEditorCheck, ShowsTheFirstFailingRuleOrSaves) {
+    const CheckCase& c = GetParam();
+    writeParGen("51", c.framePort);
+    open();
+    for (int k = 0; k < c.uplinkRows.size(); ++k)
+        editRow(Up, k + 1, c.uplinkRows[k].split('|'));
+    for (int k = 0; k < c.downlinkRows.size(); ++k)
+        editRow(Down, k + 1, c.downlinkRows[k].split('|'));
+    click("Btn_OK");
+    if (c.message.isEmpty()) {
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join('\n').toStdString();
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_TRUE(QFile::exists(rulesPath()));
+    } else {
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, "error");
+        EXPECT_EQ(boxes.shown[0].text, c.message);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(QFile::exists(rulesPath()));
+    }
+}
+
+// Uplink fields: Enable|Start|Num|OnChange|OnCMD|OnTimer|Time|FPort|Mnemonic;
+// downlink: Enable|Start|Num|FPort|Mnemonic. Payload size 51: Num. Byte up to 49.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RulesEditorCheck,
+    testing::Values(
+        CheckCase{"Bounds",
+                  "Fixed",
+                  {"Y|1536|49|N|N|N||x|a", "Y|0|0|N|N|Y|86400||b"},
+                  {"Y|1536|49||c"},
+                  ""},
+        CheckCase{"DisabledRuleTakesNonsense", "Fixed", {"N|abc|999|N|N|Y|1|0|"}, {}, ""},
+        CheckCase{"TimeOnlyWithOnTimer", "Fixed", {"Y|0|1|N|N|N||||"}, {}, ""},
+        CheckCase{"UplinkStartByte",
+                  "Fixed",
+                  {"Y|1537|1|N|N|N|||"},
+                  {},
+                  "Error row 1!! [LoraWAN Uplink] Start Byte must be between 0 and 1536"},
+        CheckCase{"UplinkNumByteWithLimit",
+                  "Fixed",
+                  {"Y|0|1|N|N|N|||", "Y|0|1|N|N|N|||", "Y|0|60|N|N|N|||"},
+                  {},
+                  "Error row 3!! [LoraWAN Uplink] Number Byte must be between 0 and 49"},
+        CheckCase{"UplinkTime",
+                  "Fixed",
+                  {"Y|0|1|N|N|Y|29||"},
+                  {},
+                  "Error row 1!! [LoraWAN Uplink] Time (s) must be between 30 and 86400"},
+        CheckCase{"UplinkEmptyFPort",
+                  "VARIABLE",
+                  {"Y|0|1|N|N|N|||"},
+                  {},
+                  "Error row 1!! [LoraWAN Uplink] FPort must be between 1 and 223"},
+        CheckCase{"UplinkBeforeDownlink",
+                  "Fixed",
+                  {"Y|x|1|N|N|N|||"},
+                  {"Y|x|1||"},
+                  "Error row 1!! [LoraWAN Uplink] Start Byte must be between 0 and 1536"},
+        CheckCase{"DownlinkStartByte",
+                  "Fixed",
+                  {},
+                  {"Y|-1|1||"},
+                  "Error row 1!! [LoraWAN Downlink] Start Byte must be between 0 and 1536"},
+        CheckCase{"DownlinkNumByte",
+                  "Fixed",
+                  {},
+                  {"Y|0|1||", "Y|0|50||"},
+                  "Error row 2!! [LoraWAN Downlink] Number Byte must be between 0 and 49"},
+        CheckCase{"DownlinkFPort",
+                  "VARIABLE",
+                  {},
+                  {"Y|0|1|224|"},
+                  "Error row 1!! [LoraWAN Downlink] FPort must be between 1 and 223"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// What the editor writes is read back the same by the command-line tool's check and compiles.
+TEST_F(RulesEditorTest, SavedRulesPassTheCommandLineCheckAndBuild) {
+    project.write("ParGen.xml", TempDir::read(Fixtures + "variable-fport/ParGen.xml"));
+    QDir().mkpath(project.file("bin"));
+    open();
+    editRow(Up, 1, {"Y", "0", "20", "Y", "N", "Y", "90", "5", " spaced  mnemonic "});
+    editRow(Up, 2, {"N", "abc", "", "", "", "", "", "", ""});
+    editRow(Down, 1, {"Y", "100", "8", "7", "valve"});
+    click("Btn_OK");
+    ASSERT_TRUE(boxes.shown.empty()) << boxes.texts().join('\n').toStdString();
+
+    GridTable uplink(257, UplinkColumn::Count), downlink(257, DownlinkColumn::Count);
+    readRulesFile(rulesPath(), uplink, downlink);
+    for (int row = 1; row <= 2; ++row) {
+        for (int column = 1; column < UplinkColumn::Count; ++column)
+            EXPECT_EQ(uplink.cell(row, column), cell(Up, row, column)) << row << "," << column;
+    }
+    EXPECT_EQ(uplink.cell(3, UplinkColumn::Enable), "") << "no third rule";
+    for (int column = 1; column < DownlinkColumn::Count; ++column)
+        EXPECT_EQ(downlink.cell(1, column), cell(Down, 1, column)) << column;
+    EXPECT_EQ(downlink.cell(2, DownlinkColumn::StartByte), "");
+
+    const CliResult check = runCli({"check", project.path()});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    const CliResult build = runCli({"build", project.path()});
+    EXPECT_EQ(build.exitCode, 0) << build.err.toStdString();
+    EXPECT_EQ(QFileInfo(project.file("bin/bank2.bin")).size(), 8192);
+}
+
+TEST_F(RulesEditorTest, ASaveErrorKeepsTheDialogAndTheTables) {
+    writeParGen("51", "Fixed");
+    open();
+    editRow(Up, 1, {"Y", "0", "4", "N", "N", "N", "", "", "kept"});
+    project.write("LoRaWAN_SetAccess.xml/blocker", "a folder where the file should go");
+    click("Btn_OK");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, "error");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(cell(Up, 1, UplinkColumn::Mnemonic), "kept");
+}
+
+// Question 1257: rows typed below the first empty start byte are not saved unasked.
+TEST_F(RulesEditorTest, OkAsksBeforeLeavingTypedRowsOut) {
+    for (const bool yes : {true, false}) {
+        writeParGen("51", "Fixed");
+        QFile::remove(rulesPath());
+        boxes.shown.clear();
+        boxes.nextAnswers = {yes};
+        open();
+        editRow(Up, 1, {"Y", "0", "4"});
+        editRow(Up, 3, {"Y", "9", "4", "", "", "", "", "", "below the gap"});
+        click("Btn_OK");
+        EXPECT_EQ(boxes.texts(), QStringList{texts[1257]});
+        EXPECT_EQ(dialog->isVisible(), !yes);
+        EXPECT_EQ(QFile::exists(rulesPath()), yes);
+        if (yes) {
+            const QByteArray written = TempDir::read(rulesPath());
+            EXPECT_EQ(written.count("<row "), 1) << written.toStdString();
+        }
+        dialog->hide();
+    }
+}
+
+// Delete Row names the row by its number r, which is one more than the number shown.
+TEST_F(RulesEditorTest, NumberCellClickSelectsTheRowThatDeleteRowRemoves) {
+    for (const bool yes : {true, false}) {
+        writeParGen("51", "Fixed");
+        boxes.shown.clear();
+        boxes.nextAnswers = {yes};
+        open();
+        for (int row = 1; row <= 6; ++row)
+            edit(Up, row, UplinkColumn::StartByte, QString::number(row * 10));
+        GridView* view = grid(Up);
+        const QRect numberCell = view->visualRect(view->gridModel()->gridIndex(5, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, numberCell.center());
+        EXPECT_TRUE(view->selectionModel()->isRowSelected(4, {}));
+        click("Btn_DelRow");
+        EXPECT_EQ(boxes.texts(), QStringList{"Are you sure to delete the Row number 5"});
+        EXPECT_EQ(cell(Up, 5, UplinkColumn::StartByte), yes ? "60" : "50");
+        EXPECT_EQ(cell(Up, 5, 0), "4") << "numbers stay with the rows";
+        dialog->hide();
+    }
+}
+
+// Question 1256: Insert Row asks only when the last row holds a record.
+TEST_F(RulesEditorTest, InsertRowAsksBeforePushingOutTheLastRecord) {
+    struct Case {
+        bool lastRowUsed;
+        bool answer;
+        bool asked;
+        bool inserted;
+    };
+    for (const Case& c : {Case{false, true, false, true}, Case{true, true, true, true},
+                          Case{true, false, true, false}}) {
+        writeParGen("51", "Fixed");
+        boxes.shown.clear();
+        boxes.nextAnswers = {c.answer};
+        open();
+        showPage("TS_LoRa_Downlink");
+        editRow(Down, 2, {"N", "20", "2", "", "second"});
+        if (c.lastRowUsed)
+            edit(Down, 256, DownlinkColumn::StartByte, "last");
+        focus(Down, 2, 3);
+        click("Btn_InsRow");
+        EXPECT_EQ(boxes.texts(), c.asked ? QStringList{texts[1256]} : QStringList{});
+        EXPECT_EQ(rowOf(Down, 2), c.inserted ? QStringList({"Y", "", "", "", ""})
+                                             : QStringList({"N", "20", "2", "", "second"}));
+        EXPECT_EQ(cell(Down, 3, DownlinkColumn::Mnemonic), c.inserted ? "second" : "");
+        dialog->hide();
+    }
+}
+
+struct PasteCase {
+    const char* name;
+    const char* copyPage; // nullptr: no copy since opening
+    const char* pastePage;
+    bool targetInUse;
+    bool answer;
+    bool otherWidthInBuffer; // another editor copied a row of another width meanwhile
+    int message;             // 0: none
+    bool pasted;
+};
+
+class RulesEditorPaste : public RulesEditorTest, public testing::WithParamInterface<PasteCase> {};
+
+TEST_P(RulesEditorPaste, PastesTheCopiedRowOfTheSameTable) {
+    const PasteCase& c = GetParam();
+    writeParGen("51", "Fixed");
+    rowBuffer.fields = {"left", "from", "before"}; // an earlier opening or editor
+    boxes.nextAnswers = {c.answer};
+    open();
+    const QStringList upSource = {"N", "7", "3", "Y", "N", "Y", "45", "hidden 9", "source"};
+    const QStringList downSource = {"N", "7", "3", "hidden 9", "source"};
+    editRow(Up, 1, upSource);
+    editRow(Down, 1, downSource);
+    const char* target = c.pastePage == std::string("TS_LoRa_Uplink") ? Up : Down;
+    if (c.targetInUse)
+        edit(target, 4, UplinkColumn::StartByte, "busy");
+    const QStringList before = rowOf(target, 4);
+    if (c.copyPage) {
+        showPage(c.copyPage);
+        focus(c.copyPage == std::string("TS_LoRa_Uplink") ? Up : Down, 1, 2);
+        click("Btn_CopyRow");
+    }
+    if (c.otherWidthInBuffer)
+        rowBuffer.fields = {"a", "b"};
+    showPage(c.pastePage);
+    focus(target, 4, 5);
+    click("Btn_PasteRow");
+
+    EXPECT_EQ(boxes.texts(), c.message ? QStringList{texts[c.message]} : QStringList{});
+    if (c.message && c.message != 1100) {
+        EXPECT_EQ(boxes.shown[0].kind, "error");
+    }
+    EXPECT_EQ(rowOf(target, 4), c.pasted ? (target == Up ? upSource : downSource) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RulesEditorPaste,
+    testing::Values(
+        PasteCase{"IntoAFreeRow", "TS_LoRa_Uplink", "TS_LoRa_Uplink", false, true, false, 0, true},
+        PasteCase{"DownlinkWithHiddenFPort", "TS_LoRa_Downlink", "TS_LoRa_Downlink", false, true,
+                  false, 0, true},
+        PasteCase{"OverwriteYes", "TS_LoRa_Uplink", "TS_LoRa_Uplink", true, true, false, 1100,
+                  true},
+        PasteCase{"OverwriteNo", "TS_LoRa_Uplink", "TS_LoRa_Uplink", true, false, false, 1100,
+                  false},
+        PasteCase{"NoCopySinceOpening", nullptr, "TS_LoRa_Uplink", false, true, false, 1102, false},
+        PasteCase{"IntoTheOtherTable", "TS_LoRa_Uplink", "TS_LoRa_Downlink", false, true, false,
+                  1102, false},
+        PasteCase{"BufferOfAnotherWidth", "TS_LoRa_Uplink", "TS_LoRa_Uplink", false, true, true,
+                  1101, false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The two grid options are read at each event.
+TEST_F(RulesEditorTest, EnterJumpAndHeaderAutoSizeFollowTheOptions) {
+    writeParGen("51", "Fixed");
+    open();
+    GridView* view = grid(Up);
+    edit(Up, 2, UplinkColumn::Mnemonic, "a mnemonic far wider than its column is");
+    for (const bool on : {false, true}) {
+        state.enableJumpFieldTables = on;
+        state.doubleClickAutoSize = on;
+
+        focus(Up, 256, UplinkColumn::Time);
+        QTest::keyClick(view, Qt::Key_Return);
+        if (on) {
+            EXPECT_EQ(view->currentGridRow(), 256);
+            EXPECT_EQ(view->currentGridColumn(), UplinkColumn::Mnemonic) << "FPort is hidden";
+            QTest::keyClick(view, Qt::Key_Return);
+            EXPECT_EQ(view->currentGridRow(), 1);
+            EXPECT_EQ(view->currentGridColumn(), 1);
+        } else {
+            EXPECT_EQ(view->currentGridColumn(), UplinkColumn::Time);
+        }
+
+        QHeaderView* header = view->horizontalHeader();
+        view->setColumnWidth(UplinkColumn::StartByte, 30);
+        const int x = header->sectionViewportPosition(UplinkColumn::StartByte) + 15;
+        edit(Up, 7, UplinkColumn::StartByte, "a long start byte text");
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        const int fitted = view->fontMetrics().horizontalAdvance("a long start byte text");
+        EXPECT_EQ(view->columnWidth(UplinkColumn::StartByte), on ? fitted : 30) << on;
+    }
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "update/UpdateJobReader.h"
+#include "common/XmlFile.h"
+#include "support/TempDir.h"
+#include "update/UpdateJobFile.h"
+
+#include <pugixml.hpp>
+
+namespace vaduvizu::test {
+namespace {
+
+// A job as the update dialog writes it, with its three files in place.
+class JobReaderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("MASTER/SimV3U58.sim", QByteArray(1000, 'f'));
+        dir.write("project/bin/bank1.bin", QByteArray(2048, '1'));
+        dir.write("project/bin/bank2.bin", QByteArray(8192, '2'));
+    }
+
+    QByteArray job(UpdateOption option = UpdateOption::FirmwareAndConfiguration,
+                   bool readBack = true,
+                   const QString& address = QStringLiteral("192.168.002.205")) const {
+        UpdateJob job{dir.path(), dir.file("MASTER"), dir.file("project"), address, option,
+                      readBack};
+        pugi::xml_document doc;
+        fillUpdateJob(doc, job);
+        return xmlBytes(doc);
+    }
+
+    static QString errorOf(const QByteArray& xml) {
+        const UpdateJobReading reading = readUpdateJobText(xml);
+        EXPECT_FALSE(reading.plan);
+        return reading.error;
+    }
+
+    TempDir dir;
+};
+
+QByteArray replaced(QByteArray xml, const char* from, const char* to) {
+    EXPECT_TRUE(xml.contains(from)) << from;
+    return xml.replace(from, to);
+}
+
+TEST_F(JobReaderTest, ReadsTheJobTheDialogWrites) {
+    const UpdateJobReading reading = readUpdateJobText(job());
+    ASSERT_TRUE(reading.plan) << reading.error.toStdString();
+    const UpdateJobPlan& plan = *reading.plan;
+    EXPECT_EQ(plan.deviceAddress, "192.168.2.205");
+    EXPECT_EQ(plan.applicationPort, 10000);
+    EXPECT_EQ(plan.bootPort, 2008);
+    EXPECT_EQ(plan.bootPortSecondary, 2007);
+    ASSERT_EQ(plan.operations.size(), 3u);
+    const JobOperation& firmware = plan.operations[0];
+    EXPECT_EQ(firmware.region->start, 0x8000u);
+    EXPECT_EQ(firmware.data, QByteArray(1000, 'f'));
+    EXPECT_TRUE(firmware.writeCss && firmware.readBack && !firmware.writeInternalData &&
+                !firmware.goToAppAfter);
+    EXPECT_EQ(firmware.cssAddress, 0x7A00u);
+    const JobOperation& parameters = plan.operations[1];
+    EXPECT_EQ(parameters.region->start, 0x7000u);
+    EXPECT_TRUE(parameters.writeInternalData);
+    EXPECT_EQ(parameters.internalDataAddress, 0x7810u);
+    EXPECT_EQ(parameters.internalData, (std::vector<std::uint8_t>{0, 0, 0, 1}));
+    EXPECT_EQ(plan.operations[2].region->start, 0x80000u);
+    EXPECT_TRUE(plan.operations[2].goToAppAfter);
+}
+
+TEST_F(JobReaderTest, RefusesBadValuesNamingTheElement) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* named;
+    } cases[] = {
+        {"<IP_Address_Dev>192.168.002.205<", "<IP_Address_Dev>192.168.2.256<", "IP_Address_Dev"},
+        {"<IP_Address_Dev>192.168.002.205<", "<IP_Address_Dev>192.168.2<", "IP_Address_Dev"},
+        {"<Boot_Port>2008<", "<Boot_Port>0<", "Boot_Port"},
+        {"<Boot_Port_Sec>2007<", "<Boot_Port_Sec>20a7<", "Boot_Port_Sec"},
+        {"<Ope_Start_Address>0x07000<", "<Ope_Start_Address>0x07001<",
+         "Operation 2: element Ope_Start_Address"},
+        {"<Ope_Start_Address>0x8000<", "<Ope_Start_Address>0x1FFFFFFFF<", "Ope_Start_Address"},
+        {"<Ope_Bank_Type>1<", "<Ope_Bank_Type>2<", "Ope_Start_Address"},
+        {"<Ope_Bank_Type>1<", "<Ope_Bank_Type>3<", "Ope_Bank_Type"},
+        {"<Ope_Read_Back>1<", "<Ope_Read_Back>yes<", "Ope_Read_Back"},
+        {"<Ope_Command_CSS>0x02<", "<Ope_Command_CSS>0x100<", "Ope_Command_CSS"},
+        {"0x00, 0x00, 0x00, 0x01", "0x00, 0x00, 0x, 0x01", "Ope_WID_Data"},
+        {"<Ope_Memory_Type>0<", "<Ope_Memory_Type>1<", "Ope_Memory_Type"},
+        {"<Ope_GoToApp_After>0</Ope_GoToApp_After>", "", "Ope_GoToApp_After is missing"},
+        {"<Ethernet_Update>", "<Other>", "root element"},
+    };
+    for (const auto& c : cases) {
+        QByteArray xml = replaced(job(), c.from, c.to);
+        if (QByteArray(c.to) == "<Other>")
+            xml.replace("</Ethernet_Update>", "</Other>");
+        EXPECT_TRUE(errorOf(xml).contains(c.named))
+            << c.from << " -> " << c.to << ": " << errorOf(xml).toStdString();
+    }
+}
+
+TEST_F(JobReaderTest, RefusesFilesThatAreMissingEmptyOrTooLarge) {
+    QFile::remove(dir.file("MASTER/SimV3U58.sim"));
+    EXPECT_TRUE(errorOf(job(UpdateOption::Firmware)).contains("SimV3U58.sim\" does not exist"));
+    // Without the firmware the configuration alone is still a good job.
+    EXPECT_TRUE(readUpdateJobText(job(UpdateOption::Configuration)).plan);
+
+    dir.write("project/bin/bank1.bin", QByteArray(2049, '1'));
+    EXPECT_TRUE(
+        errorOf(job(UpdateOption::Configuration)).contains("holds 2049 bytes, more than the 2048"));
+    dir.write("project/bin/bank1.bin", QByteArray());
+    EXPECT_TRUE(errorOf(job(UpdateOption::Configuration)).contains("is empty"));
+}
+
+TEST_F(JobReaderTest, OperationsNeedNoProtectionElementsUnlessEnabled) {
+    QByteArray xml = replaced(job(UpdateOption::Firmware),
+                              "<Address_Protection>0x07800</Address_Protection>", "");
+    EXPECT_TRUE(readUpdateJobText(xml).plan);
+    xml.replace("<Ope_Protection_Enabled />", "<Ope_Protection_Enabled>1</Ope_Protection_Enabled>");
+    EXPECT_TRUE(errorOf(xml).contains("Address_Protection is missing"));
+}
+
+TEST(DottedIpv4, AcceptsFourDecimalNumbersOnly) {
+    EXPECT_EQ(parseDottedIpv4("192.168.002.205"), "192.168.2.205");
+    EXPECT_EQ(parseDottedIpv4(" 127.0.0.1 "), "127.0.0.1");
+    for (const char* bad :
+         {"", "1.2.3", "1.2.3.4.5", "1.2.3.256", "1.2.3.-1", "a.b.c.d", "1..3.4", "0001.2.3.4"})
+        EXPECT_FALSE(parseDottedIpv4(bad)) << bad;
+}
+
+} // namespace
+} // namespace vaduvizu::test

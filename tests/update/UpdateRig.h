@@ -1,0 +1,156 @@
+#pragma once
+
+#include "support/CliRun.h"
+#include "support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+namespace vaduvizu::test {
+
+// A loopback address of its own for every simulator a test process starts, so that tests
+// running side by side never share the device's fixed ports.
+inline QString freshLoopbackAddress() {
+    static int counter = 0;
+    const auto pid = static_cast<unsigned>(getpid());
+    return QStringLiteral("127.%1.%2.%3")
+        .arg(pid >> 8 & 0xFF)
+        .arg(pid & 0xFF)
+        .arg(++counter % 250 + 2);
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// Runs a program to its end, or kills it after timeoutMs (exitCode stays -1).
+inline ProgramRun runProgram(const QString& program, const QStringList& args, int timeoutMs) {
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, args);
+    const bool finished = process.waitForFinished(timeoutMs);
+    ProgramRun run;
+    run.elapsedMs = timer.elapsed();
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    }
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// A running vaduvizu-devsim on a fresh loopback address; stopped with SIGTERM at the end.
+class DevSim {
+public:
+    explicit DevSim(const QStringList& extraArgs = {},
+                    const QString& address = freshLoopbackAddress())
+        : m_address(address) {
+        m_process.setProgram(QStringLiteral(VADUVIZU_DEVSIM));
+        m_process.setArguments(QStringList{"--bind", m_address, "--memory-dir", memoryDir()} +
+                               extraArgs);
+        m_process.start();
+        // Ready once it says where it listens.
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_output.contains("listening") && timer.elapsed() < 20000 &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(200);
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        }
+        EXPECT_TRUE(m_output.contains("listening"))
+            << m_output.toStdString() << m_process.readAllStandardError().toStdString();
+    }
+
+    ~DevSim() { stop(); }
+
+    // Stops the simulator; returns its exit code (0 expected).
+    int stop() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(20000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+                return -1;
+            }
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        }
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    }
+
+    // Datagrams received, as the simulator reports when it stops.
+    long datagramsReceived() {
+        stop();
+        const auto match =
+            QRegularExpression(QStringLiteral("(\\d+) datagrams received")).match(m_output);
+        return match.hasMatch() ? match.captured(1).toLong() : -1;
+    }
+
+    QString address() const { return m_address; }
+    QString memoryDir() const { return m_memory.path(); }
+    QString memoryFile(const QString& name) const { return m_memory.file(name); }
+    QStringList memoryFiles() const { return QDir(memoryDir()).entryList(QDir::Files, QDir::Name); }
+
+private:
+    QString m_address;
+    TempDir m_memory;
+    QProcess m_process;
+    QString m_output;
+};
+
+// An application folder with a 64 KiB test firmware and a project built by vaduvizu-cli.
+class UpdateRig {
+public:
+    UpdateRig() {
+        QByteArray firmware(64 * 1024, 0);
+        auto* random = QRandomGenerator::global();
+        for (char& byte : firmware)
+            byte = static_cast<char>(random->bounded(256));
+        m_app.write(QStringLiteral("MASTER/SimV3U58.sim"), firmware);
+        const QString project = m_app.file(QStringLiteral("project"));
+        QDir().mkpath(project + QStringLiteral("/bin"));
+        for (const char* name : {"ParGen.xml", "LoRaWAN_SetAccess.xml"})
+            QFile::copy(QStringLiteral(VADUVIZU_TEST_DATA "/projects/valid/") + name,
+                        project + "/" + name);
+        const CliResult built = runCli({"build", project});
+        EXPECT_EQ(built.exitCode, 0) << built.err.toStdString();
+    }
+
+    QString firmware() const { return m_app.file(QStringLiteral("MASTER/SimV3U58.sim")); }
+    QString bank1() const { return m_app.file(QStringLiteral("project/bin/bank1.bin")); }
+    QString bank2() const { return m_app.file(QStringLiteral("project/bin/bank2.bin")); }
+    QString jobFile() const { return m_app.file(QStringLiteral("Ethernet_Update.xml")); }
+    QString appFolder() const { return m_app.path(); }
+
+    // Writes the job as the update dialog does.
+    void writeJob(const QString& address, int option, bool readBack) const {
+        const CliResult job = runCli(
+            {"job", "--app-folder", m_app.path(), "--project", m_app.file("project"), "--ip",
+             address, "--option", QString::number(option), "--read-back", readBack ? "1" : "0"});
+        ASSERT_EQ(job.exitCode, 0) << job.err.toStdString();
+    }
+
+    // Runs the updater in console mode on the job file.
+    ProgramRun update(int timeoutMs = 120000) const {
+        return runProgram(QStringLiteral(VADUVIZU_UPDATER), {"--console", jobFile()}, timeoutMs);
+    }
+
+private:
+    TempDir m_app;
+};
+
+} // namespace vaduvizu::test
