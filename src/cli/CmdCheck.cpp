@@ -1,11 +1,13 @@
 #include "cli/Commands.h"
 
 #include "common/FileError.h"
+#include "image/ImageCompiler.h"
 #include "parameters/ParGenCheck.h"
 #include "parameters/ParGenForm.h"
 #include "projects/ProjectStore.h"
 #include "rules/RulesEditorModel.h"
 #include "texts/TextTable.h"
+#include "update/UpdateCommand.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +17,9 @@ namespace vaduvizu::cli {
 namespace {
 
 // Judges a project as the communication parameters dialog and then the rules editor would on
-// OK: the first failing check's message on stdout, exactly as its message box shows it.
+// OK: the first failing check's message on stdout, exactly as its message box shows it. Then
+// what the build would refuse: its payload check (exit 1, its message on stdout) and a
+// refused compilation (exit 2, the build's message on stderr); nothing is written.
 int runCheck(const QStringList& args, Io& io) {
     if (args.size() != 1)
         throw UsageError{QStringLiteral("expects one PROJECT_DIR")};
@@ -52,6 +56,13 @@ int runCheck(const QStringList& args, Io& io) {
             io.out << *failure << "\n";
             return ExitFindings;
         }
+        // Then everything the build would refuse, so that a project check passes builds.
+        if (!Check_Config_LoraWAN(folder)) {
+            io.out << defaultText(TextPayloadCheckFailed) << "\n";
+            return ExitFindings;
+        }
+        image::ImageCompiler compiler;
+        compiler.Build_Images(folder); // a refusal is an ImageBuildError: exit 2 below
         return ExitOk;
     } catch (const FileError& error) {
         io.err << "vaduvizu-cli check: " << error.message() << "\n";
@@ -64,7 +75,8 @@ int runCheck(const QStringList& args, Io& io) {
 extern const Command CheckCommand{
     "check", "PROJECT_DIR",
     "check the communication parameters and the LoRaWAN access rules of a project as their\n"
-    "      dialogs do on OK; prints the first failing message (exit 1)",
+    "      dialogs do on OK; prints the first failing message (exit 1); then reports what the\n"
+    "      build would refuse (its payload check: exit 1; a refused compilation: exit 2)",
     &runCheck};
 
 } // namespace vaduvizu::cli

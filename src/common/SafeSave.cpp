@@ -1,10 +1,20 @@
 #include "common/SafeSave.h"
 
 #include "common/FileError.h"
+#include "common/WriteTarget.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <filesystem>
+#include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace vaduvizu {
 
@@ -60,6 +70,7 @@ void writeAll(QIODevice& device, const QByteArray& bytes, const QString& path) {
 }
 
 void saveFile(const QString& path, const std::function<void(QIODevice&)>& write) {
+    requireReplaceableFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(describe(path, QStringLiteral("write"), file.errorString()));
@@ -85,6 +96,157 @@ void saveFile(const QString& path, const std::function<void(QIODevice&)>& write)
 
 void saveFile(const QString& path, const QByteArray& bytes) {
     saveFile(path, [&](QIODevice& device) { writeAll(device, bytes, path); });
+}
+
+namespace {
+
+// The permissions a new file gets, as QSaveFile gives them: those of the file it replaces,
+// otherwise read and write for the owner and read for everyone, less the process's umask.
+QFileDevice::Permissions permissionsFor(const QString& path) {
+    const QFileInfo existing(path);
+    if (existing.exists())
+        return existing.permissions();
+    QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                           QFileDevice::ReadGroup | QFileDevice::ReadOther;
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (mask & S_IRGRP)
+        permissions &= ~QFileDevice::ReadGroup;
+    if (mask & S_IROTH)
+        permissions &= ~QFileDevice::ReadOther;
+#endif
+    return permissions;
+}
+
+QString quotedList(const QStringList& paths) {
+    QStringList quoted;
+    for (const QString& path : paths)
+        quoted << QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(path));
+    return quoted.join(QStringLiteral(", "));
+}
+
+std::filesystem::path fsPath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// A second name for the regular file at path, beside it, in the temporary files' pattern;
+// empty when there is no such file or the file system gives no second name.
+std::filesystem::path secondName(const QString& path) {
+    std::error_code error;
+    const std::filesystem::path target = fsPath(path);
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(target, error)))
+        return {};
+    static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QString name = path + QLatin1Char('.');
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(52)]);
+        const std::filesystem::path candidate = fsPath(name);
+        std::filesystem::create_hard_link(target, candidate, error);
+        if (!error)
+            return candidate;
+        if (error != std::errc::file_exists)
+            return {};
+    }
+    return {};
+}
+
+} // namespace
+
+void saveFilesTogether(const std::vector<std::pair<QString, QByteArray>>& files) {
+    QStringList targets;
+    for (const auto& file : files)
+        targets << file.first;
+    const QString noneReplaced =
+        QStringLiteral(" None of %1 was replaced.").arg(quotedList(targets));
+
+    // Every file complete on disk before the first rename.
+    std::vector<std::unique_ptr<QTemporaryFile>> temporaries;
+    for (const auto& [path, bytes] : files) {
+        try {
+            requireReplaceableFile(path);
+        } catch (const FileError& error) {
+            throw FileError(error.message() + noneReplaced);
+        }
+        auto temporary = std::make_unique<QTemporaryFile>(path + QStringLiteral(".XXXXXX"));
+        if (!temporary->open())
+            throw FileError(describe(path, QStringLiteral("write"), temporary->errorString()) +
+                            QLatin1Char('.') + noneReplaced);
+        temporary->setPermissions(permissionsFor(path));
+        try {
+            writeAll(*temporary, bytes, path);
+        } catch (const FileError& error) {
+            throw FileError(error.message() + QLatin1Char('.') + noneReplaced);
+        }
+        bool complete = temporary->flush();
+#ifdef Q_OS_UNIX
+        complete = complete && ::fsync(temporary->handle()) == 0;
+#endif
+        if (!complete)
+            throw FileError(describe(path, QStringLiteral("write"),
+                                     QStringLiteral("not every byte could be written; the disk "
+                                                    "may be full.")) +
+                            noneReplaced);
+        temporaries.push_back(std::move(temporary));
+    }
+
+    // A rename that drops the last name of the old file frees its blocks while it runs,
+    // which takes milliseconds; a second name for each old file keeps both renames quick,
+    // so the moment between them stays as short as it can be. It also allows putting the
+    // first file back when the second rename fails.
+    std::vector<std::filesystem::path> from;
+    std::vector<std::filesystem::path> to;
+    std::vector<std::filesystem::path> kept;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        from.push_back(fsPath(temporaries[i]->fileName()));
+        to.push_back(fsPath(files[i].first));
+        kept.push_back(secondName(files[i].first));
+    }
+    const auto dropSecondNames = [&] {
+        for (const std::filesystem::path& name : kept) {
+            std::error_code ignored;
+            if (!name.empty())
+                std::filesystem::remove(name, ignored);
+        }
+    };
+
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::error_code error;
+        std::filesystem::rename(from[i], to[i], error);
+        if (!error) {
+            temporaries[i]->setAutoRemove(false); // renamed: nothing left to remove
+            continue;
+        }
+        const QString failure = describe(files[i].first, QStringLiteral("replace"),
+                                         QString::fromLocal8Bit(error.message())) +
+                                QLatin1Char('.');
+        // Put back the old files already replaced, where a second name keeps them.
+        std::size_t restored = 0;
+        for (; restored < i && !kept[restored].empty(); ++restored) {
+            std::error_code undo;
+            std::filesystem::rename(kept[restored], to[restored], undo);
+            if (undo)
+                break;
+            kept[restored].clear();
+        }
+        dropSecondNames();
+        if (restored == i)
+            throw FileError(failure + noneReplaced);
+        throw FileError(failure +
+                        QStringLiteral(" %1 already replaced, %2 not: the files do not belong "
+                                       "together.")
+                            .arg(quotedList(targets.mid(0, static_cast<qsizetype>(i))),
+                                 quotedList(targets.mid(static_cast<qsizetype>(i)))));
+    }
+    dropSecondNames();
+    for (const QString& path : targets)
+        removeStaleTemporaries(path);
 }
 
 } // namespace vaduvizu

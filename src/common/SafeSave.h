@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace vaduvizu {
 
@@ -17,6 +19,14 @@ void saveFile(const QString& path, const QByteArray& bytes);
 // The same, for callers that stream into the file. write() must write everything it is
 // given; any failure it reports (or a short write) cancels the save.
 void saveFile(const QString& path, const std::function<void(QIODevice&)>& write);
+
+// Replaces several files as one unit. Every file is written, flushed and synced to a temporary
+// file beside it first; only when all of them are complete are they renamed over their
+// targets, one rename directly after the other. A failure before the renames leaves every
+// previous file byte-identical and throws FileError saying that none was replaced; a failed
+// rename (which leaves the files renamed before it in place) throws FileError naming the
+// files that were and were not replaced. A target that is a link is replaced by a file.
+void saveFilesTogether(const std::vector<std::pair<QString, QByteArray>>& files);
 
 // Writes all of bytes to device or throws FileError naming path. A short write counts as
 // a failure: on a full disk write() may accept fewer bytes without reporting an error.

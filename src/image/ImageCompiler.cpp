@@ -2,6 +2,7 @@
 
 #include "common/FileError.h"
 #include "common/SafeSave.h"
+#include "common/WriteTarget.h"
 #include "image/ImageBuildError.h"
 #include "image/ImageConversions.h"
 #include "parameters/ParameterFile.h"
@@ -233,6 +234,9 @@ void ImageCompiler::Write_Images() const {
     if (m_parameterLength == 0 || m_rulesLength == 0)
         throw std::logic_error("Write_Images without a successful Build_Images");
     const ProjectFiles files = projectFilesIn(m_projectFolder);
+    // Both targets are checked before anything is written: never a link out of the project.
+    const QString parameterImage = projectFileWriteTarget(m_projectFolder, files.parameterImage);
+    const QString rulesImage = projectFileWriteTarget(m_projectFolder, files.rulesImage);
     if (!QFileInfo(files.binFolder).isDir())
         throw FileError(QStringLiteral("Cannot write \"%1\": the folder \"%2\" does not exist.")
                             .arg(nativePath(files.parameterImage), nativePath(files.binFolder)));
@@ -240,8 +244,9 @@ void ImageCompiler::Write_Images() const {
         return QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.data()),
                                        static_cast<qsizetype>(length));
     };
-    saveFile(files.parameterImage, bytes(m_parameterBuffer, m_parameterLength));
-    saveFile(files.rulesImage, bytes(m_rulesBuffer, m_rulesLength));
+    // A device must never get a parameter image of one build with a rules image of another.
+    saveFilesTogether({{parameterImage, bytes(m_parameterBuffer, m_parameterLength)},
+                       {rulesImage, bytes(m_rulesBuffer, m_rulesLength)}});
 }
 
 std::span<const std::uint8_t> ImageCompiler::parameterImage() const {

@@ -22,9 +22,12 @@ public:
     // the build is refused; afterwards no image is ready and Write_Images refuses to write.
     void Build_Images(const QString& projectFolder);
 
-    // Writes both images of the last successful build into the project's "bin" folder,
-    // through the safe-save helper. Throws FileError naming the file or folder that failed
-    // (the "bin" folder is never created here), and std::logic_error without a build.
+    // Writes both images of the last successful build into the project's "bin" folder as one
+    // unit: both are complete on disk before either replaces its old file, so a failure (or a
+    // kill) before the two renames leaves both old files as they were. Writes only inside the
+    // project folder: a link ("bin" or an image) leading outside it is refused before
+    // anything is written. Throws FileError naming the file or folder that failed (the "bin"
+    // folder is never created here), and std::logic_error without a build.
     void Write_Images() const;
 
     // The images of the last successful build; empty when none is ready.

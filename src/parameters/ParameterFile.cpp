@@ -1,6 +1,9 @@
 #include "parameters/ParameterFile.h"
 
+#include "common/WriteTarget.h"
 #include "common/XmlFile.h"
+
+#include <QFileInfo>
 
 #include <cstring>
 #include <pugixml.hpp>
@@ -34,7 +37,8 @@ void writeParameterFile(const QString& path, const ParameterTexts& texts) {
         if (!text.isEmpty())
             element.text().set(text.constData());
     }
-    saveXmlFile(doc, path);
+    // The file's folder is the project folder: never write through a link out of it.
+    saveXmlFile(doc, projectFileWriteTarget(QFileInfo(path).absolutePath(), path));
 }
 
 std::optional<QString> ParameterValues::text(const QString& elementName) const {

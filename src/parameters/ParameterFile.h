@@ -98,7 +98,9 @@ inline const QString& parameterText(const ParameterTexts& texts, ParameterElemen
 }
 
 // Replaces the whole file: root Par_Gen with the 28 elements in table order, then the
-// version comment; no XML declaration. Throws FileError when the file cannot be written.
+// version comment; no XML declaration. Throws FileError when the file cannot be written, and,
+// before writing anything, when path (a file of the project folder that holds it) is a link
+// leading out of that folder or is no regular file.
 void writeParameterFile(const QString& path, const ParameterTexts& texts);
 
 // What a reader finds in the parameter file: the raw text of every known element, or the

@@ -260,6 +260,7 @@ void TFParGen::createModbusPanel() {
             m_hints.push_back({box, firstHint + i, !labelled});
             if (i > 0) {
                 auto* dot = new QLabel(QStringLiteral("."), body);
+                dot->setTextFormat(Qt::PlainText);
                 dot->setAlignment(Qt::AlignHCenter);
                 dot->setGeometry(left - DotWidth, labelTop(place), DotWidth,
                                  dot->sizeHint().height());

@@ -2,10 +2,12 @@
 
 #include "common/FileError.h"
 #include "common/SafeSave.h"
+#include "common/WriteTarget.h"
 #include "common/XmlFile.h"
 #include "rules/GridRowCommands.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <cstring>
 #include <pugixml.hpp>
 #include <span>
@@ -162,7 +164,8 @@ void writeRulesFile(const QString& path, const GridTable& uplink, const GridTabl
     appendRules(root.append_child(ruleListName(RuleList::Uplink)), uplink, UplinkRuleAttributes);
     appendRules(root.append_child(ruleListName(RuleList::Downlink)), downlink,
                 DownlinkRuleAttributes);
-    saveFile(path, rawXmlBytes(doc));
+    // The file's folder is the project folder: never write through a link out of it.
+    saveFile(projectFileWriteTarget(QFileInfo(path).absolutePath(), path), rawXmlBytes(doc));
 }
 
 RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable& downlink) {

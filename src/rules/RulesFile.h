@@ -147,7 +147,9 @@ QList<int> rowsNotSaved(const GridTable& table);
 inline constexpr int TextRowsNotSaved = 1257;
 
 // Replaces the rules file at path with the rules of the two editor tables, every attribute
-// written with its cell's text as it stands. Throws FileError when the file cannot be written.
+// written with its cell's text as it stands. Throws FileError when the file cannot be written,
+// and, before writing anything, when path (a file of the project folder that holds it) is a
+// link leading out of that folder or is no regular file.
 void writeRulesFile(const QString& path, const GridTable& uplink, const GridTable& downlink);
 
 // What reading a rules file into the editor's tables found.

@@ -53,14 +53,18 @@ UpdateWindow::UpdateWindow(const UpdateJobPlan* plan, const QString& jobError) :
             grid->addWidget(new QLabel(QStringLiteral("<b>%1</b>").arg(header)), 0, row++);
         for (const JobOperation& op : plan->operations) {
             auto* file = new QLabel(QFileInfo(op.fileName).fileName());
+            file->setTextFormat(Qt::PlainText); // a name from the job file
             file->setToolTip(op.fileName);
             auto* bar = new QProgressBar;
             bar->setObjectName(QStringLiteral("Progress_%1").arg(op.number));
             bar->setFormat(QStringLiteral("%v / %m bytes"));
             auto* result = new QLabel(QStringLiteral("waiting"));
             result->setObjectName(QStringLiteral("Result_%1").arg(op.number));
+            result->setTextFormat(Qt::PlainText); // messages of the device and the system
+            auto* address = new QLabel(QString::fromStdString(op.deviceAddress));
+            address->setTextFormat(Qt::PlainText);
             grid->addWidget(file, op.number, 0);
-            grid->addWidget(new QLabel(QString::fromStdString(op.deviceAddress)), op.number, 1);
+            grid->addWidget(address, op.number, 1);
             grid->addWidget(bar, op.number, 2);
             grid->addWidget(result, op.number, 3);
             m_rows.push_back({bar, result});
@@ -69,6 +73,7 @@ UpdateWindow::UpdateWindow(const UpdateJobPlan* plan, const QString& jobError) :
     m_final = new QLabel(plan ? QStringLiteral("Updating...")
                               : QStringLiteral("Nothing was sent: ") + jobError);
     m_final->setObjectName(QStringLiteral("L_Result"));
+    m_final->setTextFormat(Qt::PlainText);
     m_final->setWordWrap(true);
     layout->addWidget(m_final);
     m_close = new QPushButton(QStringLiteral("Close"));

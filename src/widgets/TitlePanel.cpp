@@ -23,6 +23,7 @@ TitlePanel makeTitlePanel(QWidget* dialog) {
     descriptionFont.setBold(true);
     description->setFont(descriptionFont);
     for (QLabel* label : {code, description}) {
+        label->setTextFormat(Qt::PlainText); // the description comes from the language file
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::gray);
         label->setPalette(palette);

@@ -5,6 +5,7 @@
 #include "texts/LanguageFile.h"
 #include "texts/VersionCheck.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -369,6 +370,35 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryWindow) {
         EXPECT_EQ(app.find<QDialog>("TFOpenConf")->windowTitle(), "Oeffnen");
         EXPECT_EQ(app.find<QDialog>("TFSoftOptions")->windowTitle(), "Einstellungen");
     }
+}
+
+// Texts of files and users (a project folder's name, a language file's texts) are shown as
+// they are, never as markup: every label of every window shows plain text, except the
+// download link, which escapes the text it shows.
+TEST_F(MainWindowTest, LabelsShowProjectNamesAndLanguageTextsAsPlainText) {
+    const QString name = QStringLiteral("<b>Bold<br>Two");
+    QDir().mkpath(dir.file("PROJECTS/" + name + "/bin"));
+    dir.write("LANGUAGE/Deutsch.lng", "STR11 = <i>Geoeffnet</i> :\nSTR101 = <b>Name</b>\n");
+    dir.write("Vaduvizu.xml", settingsXml(name.toHtmlEscaped(), "0", "0"));
+    StartedApp& app = start();
+    app.state().currentLanguage = QStringLiteral("Deutsch");
+    Load_Texts(app.app->texts, app.state());
+    app.app->context.changeLanguage();
+
+    EXPECT_EQ(labelText("L_Name_Conf"), "<i>Geoeffnet</i> :");
+    EXPECT_EQ(labelText("L_Name_Conf_L2"), name);
+    int labels = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if (!label || label->objectName() == QLatin1String("LL_Update"))
+            continue;
+        ++labels;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText)
+            << label->objectName().toStdString() << " in "
+            << label->window()->metaObject()->className() << ": "
+            << label->text().toStdString();
+    }
+    EXPECT_GT(labels, 20);
 }
 
 // Picking a language in the options dialog re-translates every window at once; the current

@@ -9,6 +9,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 using namespace vaduvizu;
 using vaduvizu::test::TempDir;
@@ -158,6 +162,14 @@ TEST(SafeSave, ASuccessfulSaveRemovesItsStaleTemporaries) {
     EXPECT_EQ(TempDir::read(dir.file("bin/bank1.bin")), "new");
 }
 
+TEST(SaveFilesTogether, RemovesTheStaleTemporariesOfEachFile) {
+    TempDir dir;
+    for (const char* name : {"bank1.bin.aBcDeF", "bank2.bin.QwErTz"})
+        dir.write(name, "old");
+    saveFilesTogether({{dir.file("bank1.bin"), "1"}, {dir.file("bank2.bin"), "2"}});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"bank1.bin", "bank2.bin"}));
+}
+
 TEST(SafeSave, AFailedSaveLeavesStaleTemporariesAlone) {
     TempDir dir;
     dir.write("Vaduvizu.xml.aBcDeF", "old");
@@ -166,3 +178,78 @@ TEST(SafeSave, AFailedSaveLeavesStaleTemporariesAlone) {
                  FileError);
     EXPECT_TRUE(QFileInfo::exists(dir.file("Vaduvizu.xml.aBcDeF")));
 }
+
+#ifdef Q_OS_LINUX
+// Two images written as a unit on a full disk: the second does not fit, so neither is replaced.
+TEST(SaveFilesTogether, FullDiskLeavesEveryPreviousFileIntact) {
+    TempDir dir;
+    const QString small = dir.file("small");
+    QDir().mkdir(small);
+    const QByteArray mountPoint = QFile::encodeName(small);
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+
+    const QString first = small + "/bank1.bin";
+    const QString second = small + "/bank2.bin";
+    saveFile(first, QByteArray("old parameter image"));
+    saveFile(second, QByteArray("old rules image"));
+    try {
+        saveFilesTogether({{first, QByteArray(2048, '1')}, {second, QByteArray(256 * 1024, '2')}});
+        ADD_FAILURE() << "a full disk must be reported";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().contains("bank2.bin")) << error.what();
+        EXPECT_TRUE(error.message().contains("None of")) << error.what();
+    }
+    EXPECT_EQ(TempDir::read(first), "old parameter image");
+    EXPECT_EQ(TempDir::read(second), "old rules image");
+    EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"bank1.bin", "bank2.bin"}));
+    umount2(mountPoint.constData(), MNT_DETACH);
+}
+#endif
+
+TEST(SaveFilesTogether, ReplacesEveryFileAndLeavesNothingElse) {
+    TempDir dir;
+    const QString first = dir.write("bank1.bin", "old parameter image");
+    const QString second = dir.file("bank2.bin"); // not there yet
+    QFile(first).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    saveFilesTogether({{first, "new parameter image"}, {second, "new rules image"}});
+    EXPECT_EQ(TempDir::read(first), "new parameter image");
+    EXPECT_EQ(TempDir::read(second), "new rules image");
+    EXPECT_EQ(QFileInfo(first).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"bank1.bin", "bank2.bin"}));
+}
+
+#ifdef Q_OS_UNIX
+// Not a regular file in place of the target: a save never replaces a folder, a FIFO or a
+// device node (the settings and job files included), and writes nothing.
+TEST(SafeSave, NeverReplacesSomethingThatIsNotAFile) {
+    TempDir dir;
+    QDir(dir.path()).mkdir("folder");
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir.file("fifo")).constData(), 0600), 0);
+    QStringList names{"fifo", "folder"};
+    // A device node of our own (never a system one: a failing test would replace it); only
+    // where the system lets us make one.
+    if (mknod(QFile::encodeName(dir.file("device")).constData(), S_IFCHR | 0600, makedev(1, 3)) ==
+        0)
+        names.prepend("device");
+    for (const QString& name : names) {
+        const QString path = dir.file(name);
+        try {
+            saveFile(path, QByteArray("content"));
+            ADD_FAILURE() << path.toStdString() << " was replaced";
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.message().contains(path)) << error.what();
+        }
+        EXPECT_FALSE(QFileInfo(path).isFile()) << name.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(dir.file("folder")).isDir());
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              names);
+}
+#endif

@@ -2,8 +2,14 @@
 #include "support/CliRun.h"
 #include "support/NotRegularFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
 
 using vaduvizu::test::CliResult;
 using vaduvizu::test::runCli;
@@ -151,3 +157,67 @@ TEST_F(CliBuild, InspectReadsRegularImageFilesOfTheirSizesOnly) {
     EXPECT_TRUE(result.out.contains("The rules image holds 67108864 bytes instead of 8192."))
         << result.out.toStdString();
 }
+
+#ifdef Q_OS_UNIX
+// Something that is not a regular file in place of a project file is an error naming it, in
+// check and in build, never the defaults: good images stay as they are.
+namespace {
+
+enum class NotAFile { Folder, Fifo, LinkToNothing, DeviceNode };
+
+struct NotAFileCase {
+    const char* name;
+    const char* file;
+    NotAFile kind;
+};
+
+class CliNotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+} // namespace
+
+TEST_P(CliNotAFile, IsAnErrorInCheckAndBuild) {
+    const NotAFileCase& c = GetParam();
+    TestProject project;
+    project.writeFile("bin/bank1.bin", "good parameter image");
+    project.writeFile("bin/bank2.bin", "good rules image");
+    const QString path = project.file(c.file);
+    switch (c.kind) {
+    case NotAFile::Folder:
+        ASSERT_TRUE(QDir().mkdir(path));
+        break;
+    case NotAFile::Fifo:
+        ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case NotAFile::LinkToNothing:
+        ASSERT_TRUE(QFile::link(project.file("gone.xml"), path));
+        break;
+    case NotAFile::DeviceNode:
+        // A node of our own, like the null device; never a link to a system node.
+        if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            GTEST_SKIP() << "cannot make a device node here";
+        break;
+    }
+    for (const char* command : {"check", "build"}) {
+        const CliResult result = runCli({command, project.folder()});
+        EXPECT_EQ(result.exitCode, 2) << command << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QDir::toNativeSeparators(path)))
+            << command << ": " << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty()) << command << ": " << result.out.toStdString();
+    }
+    EXPECT_EQ(TempDir::read(project.bin("bank1.bin")), "good parameter image");
+    EXPECT_EQ(TempDir::read(project.bin("bank2.bin")), "good rules image");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ProjectFiles, CliNotAFile,
+    testing::Values(NotAFileCase{"ParameterFolder", "ParGen.xml", NotAFile::Folder},
+                    NotAFileCase{"ParameterFifo", "ParGen.xml", NotAFile::Fifo},
+                    NotAFileCase{"ParameterLinkToNothing", "ParGen.xml", NotAFile::LinkToNothing},
+                    NotAFileCase{"ParameterDevice", "ParGen.xml", NotAFile::DeviceNode},
+                    NotAFileCase{"RulesFolder", "LoRaWAN_SetAccess.xml", NotAFile::Folder},
+                    NotAFileCase{"RulesFifo", "LoRaWAN_SetAccess.xml", NotAFile::Fifo},
+                    NotAFileCase{"RulesLinkToNothing", "LoRaWAN_SetAccess.xml",
+                                 NotAFile::LinkToNothing},
+                    NotAFileCase{"RulesDevice", "LoRaWAN_SetAccess.xml", NotAFile::DeviceNode}),
+    [](const testing::TestParamInfo<NotAFileCase>& param) { return param.param.name; });
+#endif

@@ -443,3 +443,23 @@ TEST_F(ImageFiles, FileThatCannotBeWrittenIsReportedByName) {
         EXPECT_TRUE(error.message().contains("bank2.bin")) << error.what();
     }
 }
+
+// The images are written as a unit: when the rules image cannot be written, the parameter
+// image keeps its old bytes too, and the message says that neither was replaced.
+TEST_F(ImageFiles, FailureBeforeTheRenamesLeavesBothOldImages) {
+    project.writeFile("bin/bank1.bin", "old parameter image");
+    QDir(project.file("bin")).mkdir("bank2.bin"); // cannot be replaced by a file
+    compiler.Build_Images(project.folder());
+    try {
+        compiler.Write_Images();
+        FAIL() << "the rules image cannot be written";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().contains("bank2.bin")) << error.what();
+        EXPECT_TRUE(error.message().contains("Nothing was written")) << error.what();
+    }
+    EXPECT_EQ(TempDir::read(project.bin("bank1.bin")), "old parameter image");
+    EXPECT_TRUE(QFileInfo(project.bin("bank2.bin")).isDir());
+    EXPECT_EQ(
+        QDir(project.file("bin")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        (QStringList{"bank1.bin", "bank2.bin"}));
+}

@@ -13,7 +13,7 @@ using vaduvizu::test::TempDir;
 
 namespace {
 
-enum class Parameters { None, Valid, BadPort, StoredPayloadZero, Malformed };
+enum class Parameters { None, Valid, BadPort, StoredPayloadZero, Malformed, LongSessionKey };
 
 void writeParameters(const TempDir& project, Parameters parameters) {
     const QString path = project.file("ParGen.xml");
@@ -38,6 +38,15 @@ void writeParameters(const TempDir& project, Parameters parameters) {
     case Parameters::Malformed:
         project.write("ParGen.xml", "<Par_Gen><LoRa_FPort>");
         return;
+    case Parameters::LongSessionKey: {
+        // The dialogs take it; the build refuses a key longer than its field.
+        ParameterTexts texts = parameterTexts(form);
+        parameterText(texts, ParameterElement::LoRa_Activation_Method) =
+            "Activation by Personalization [ABP]";
+        parameterText(texts, ParameterElement::LoRa_Network_Session_Key) = QString(1000, '1');
+        writeParameterFile(path, texts);
+        return;
+    }
     }
 }
 
@@ -84,6 +93,7 @@ TEST_P(CheckCommand, JudgesTheProjectAsBothDialogsDo) {
 
 const QByteArray GoodRule = "<row Enable=\"Y\" StartByte=\"0\" NumByte=\"10\"/>";
 const QByteArray BadStartByte = "<row Enable=\"Y\" StartByte=\"2000\" NumByte=\"10\"/>";
+const QByteArray TooManyRules = GoodRule.repeated(257);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CheckCommand,
@@ -105,7 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"RulesFileWithoutLists", Parameters::Valid, "<LoRaWAN_Set_Access/>", 2, "",
                   "LoRaWAN_SetAccess.xml", "LoRaWAN_Uplink"},
         CheckCase{"MalformedParameterFile", Parameters::Malformed, rulesFile(GoodRule), 2, "",
-                  "ParGen.xml", "not a valid XML"}),
+                  "ParGen.xml", "not a valid XML"},
+        // What the build refuses after both dialogs' checks pass: its message, exit 2.
+        CheckCase{"KeyLongerThanItsField", Parameters::LongSessionKey, rulesFile(GoodRule), 2, "",
+                  "LoRa_Network_Session_Key", "No image was built"},
+        CheckCase{"MoreRulesThanTheImageCarries", Parameters::Valid, rulesFile(TooManyRules), 2, "",
+                  "more than 256 enabled rules", "No image was built"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CheckCommandUsage, NeedsOneExistingProjectFolder) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace vaduvizu::test {
 
@@ -19,7 +20,7 @@ struct NotRegularFile {
     QString path;
 };
 
-// A folder, a FIFO, a link to a device node and a link to nothing, each called name, each in a
+// A folder, a FIFO, a device node and a link to nothing, each called name, each in a
 // folder of its own below dir. Reading the FIFO blocks until a writer comes; a reader must
 // refuse it without opening it.
 inline std::vector<NotRegularFile> notRegularFiles(const TempDir& dir, const QString& name) {
@@ -31,7 +32,11 @@ inline std::vector<NotRegularFile> notRegularFiles(const TempDir& dir, const QSt
     };
     EXPECT_TRUE(QDir().mkpath(place("folder")));
     EXPECT_EQ(::mkfifo(QFile::encodeName(place("fifo")).constData(), 0600), 0);
-    EXPECT_TRUE(QFile::link(QStringLiteral("/dev/null"), place("device")));
+    // A node of our own, like the null device; never one of the system's. Left out where no
+    // node can be made.
+    const QString device = place("device");
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+        entries.pop_back();
     EXPECT_TRUE(QFile::link(dir.file(QStringLiteral("nothing-here")), place("dangling link")));
     return entries;
 }
