@@ -1,7 +1,10 @@
 // Loading the text table with a language file that sets all 6300 entries, beside the time
-// to only read that file's bytes. Prints the ratio of the two medians at the end.
+// to only read that file's bytes. Prints the ratio of the two medians at the end. Also lints
+// the largest language file accepted.
 #include "common/AppState.h"
+#include "common/FileLimits.h"
 #include "texts/LanguageFile.h"
+#include "texts/LanguageLint.h"
 #include "texts/TextTable.h"
 
 #include <QFile>
@@ -11,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -80,6 +84,37 @@ BENCHMARK(BM_ReadLanguageFileBytes)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(Repetitions)
     ->DisplayAggregatesOnly(true);
+
+// Linting a language file of the largest size accepted, in which every line is a finding
+// (the worst case): the findings are handed on one by one, so the peak memory grows with the
+// file, not with the findings. Reports the lines per second and the growth of the process's
+// peak resident memory during the first run, in MiB, beside the file's size.
+void BM_LintLargestLanguageFile(benchmark::State& state) {
+    QByteArray bytes;
+    bytes.reserve(MaxLanguageFileSize);
+    int lines = 0;
+    for (; bytes.size() < MaxLanguageFileSize - 16; ++lines) // "STR12=a": index 1, set again
+        bytes += "STR" + QByteArray::number(lines % TextTable::Size) + "=a\n";
+    const auto peakMiB = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    };
+    const double before = peakMiB();
+    qint64 findings = 0;
+    for (auto _ : state) {
+        findings = 0;
+        forEachLintFinding(bytes, [&findings](const LintFinding& finding) {
+            findings += finding.message.size() > 0;
+        });
+    }
+    state.counters["lines_per_s"] = benchmark::Counter(
+        static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["findings"] = static_cast<double>(findings);
+    state.counters["file_MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+    state.counters["peak_growth_MiB"] = peakMiB() - before;
+}
+BENCHMARK(BM_LintLargestLanguageFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Shows the usual table, keeps the medians and prints their ratio at the end.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextStream>
 #include <QTimer>
 
 namespace vaduvizu {
@@ -383,7 +384,24 @@ void TFVaduvizuFirmWare::closeEvent(QCloseEvent* event) {
 }
 
 void TFVaduvizuFirmWare::FormClose() {
-    guarded(this, m_context.boxes, [this] { Save_Setting(); });
+    if (!m_terminating) {
+        guarded(this, m_context.boxes, [this] { Save_Setting(); });
+        return;
+    }
+    try {
+        Save_Setting();
+    } catch (...) {
+        QTextStream(stderr) << "vaduvizu: " << failureText(std::current_exception()) << "\n";
+        m_settingsUnsaved = true;
+    }
+}
+
+bool TFVaduvizuFirmWare::closeForTermination() {
+    m_terminating = true;
+    m_settingsUnsaved = false;
+    close();
+    m_terminating = false;
+    return !m_settingsUnsaved;
 }
 
 void TFVaduvizuFirmWare::LL_UpdateLinkClick(const QString& link) {

@@ -53,6 +53,10 @@ public:
     void Change_Language();
     // Writes the settings file from the application state; throws FileError on failure.
     void Save_Setting();
+    // Closes the window for a termination signal (a logout, Ctrl+C): the settings are written
+    // as on a close by the user, but a failure goes to standard error instead of a message
+    // box, which nobody may be there to answer. Returns false when they could not be written.
+    bool closeForTermination();
     void Set_Files();
     const ProjectFiles& projectFiles() const { return m_files; }
 
@@ -90,7 +94,9 @@ private:
     UpdateSeams m_seams;
     int m_programWaitLimit = UpdaterWaitLimit;
     ProjectFiles m_files;
-    QString m_updateLink; // download page while LL_Update announces a newer version
+    bool m_terminating = false;     // closing for a termination signal
+    bool m_settingsUnsaved = false; // the last close could not write the settings
+    QString m_updateLink;           // download page while LL_Update announces a newer version
     // Owns the image records from the first build to the end of the run; every build starts
     // from their defaults.
     std::unique_ptr<image::ImageCompiler> m_compiler;

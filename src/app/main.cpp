@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
     try {
         // Caught from the start, so a logout during start-up is not lost: the signal waits
         // for the event loop, then closes the main window like its close box and the settings
-        // are written. Closing also ends any modal dialog's loop.
+        // are written. Ending the application also ends any modal dialog's loop. Settings that
+        // cannot be written are reported on standard error and end it with a failure code.
         TerminationSignals terminationSignals;
         // Installed where the user cannot write, the user's data go to ~/.local/share/vaduvizu.
         QCoreApplication::setApplicationName(QStringLiteral("vaduvizu"));
@@ -37,8 +38,8 @@ int main(int argc, char** argv) {
         TFVaduvizuFirmWare& mainWindow = startup.mainWindow();
         QObject::connect(&terminationSignals, &TerminationSignals::received, &mainWindow,
                          [&mainWindow] {
-                             mainWindow.close();
-                             QCoreApplication::quit();
+                             const bool saved = mainWindow.closeForTermination();
+                             QCoreApplication::exit(saved ? 0 : 1);
                          });
 
         mainWindow.show();

@@ -1,24 +1,47 @@
 #include "cli/Commands.h"
 
+#include "common/DeviceMemoryMap.h"
+#include "common/RegularFile.h"
 #include "image/ImageReport.h"
 #include "projects/ProjectStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <optional>
 
 namespace vaduvizu::cli {
 
 namespace {
 
-std::optional<QByteArray> readImage(const QString& path, Io& io) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        io.err << "vaduvizu-cli inspect: cannot read \"" << QDir::toNativeSeparators(path)
-               << "\": " << file.errorString() << "\n";
-        return std::nullopt;
+// An image file as the report needs it: its bytes when it has the image's exact size,
+// otherwise only its size, so that no more than one image is ever read.
+struct ImageFileRead {
+    QByteArray bytes;
+    std::uint64_t size = 0;
+};
+
+std::optional<ImageFileRead> readImage(const QString& path, std::size_t imageSize, Io& io) {
+    RegularFile file = openRegularFile(path, static_cast<qint64>(imageSize));
+    ImageFileRead read;
+    read.size = static_cast<std::uint64_t>(file.size);
+    QString reason;
+    switch (file.status) {
+    case RegularFile::Status::Missing:
+        reason = QStringLiteral("No such file or directory");
+        break;
+    case RegularFile::Status::Refused:
+        reason = file.reason;
+        break;
+    case RegularFile::Status::TooLarge:
+        return read; // the report names its size
+    case RegularFile::Status::Open:
+        if (file.size != static_cast<qint64>(imageSize) || readWhole(file, read.bytes))
+            return read;
+        reason = file.reason;
+        break;
     }
-    return file.readAll();
+    io.err << "vaduvizu-cli inspect: cannot read \"" << QDir::toNativeSeparators(path)
+           << "\": " << reason << "\n";
+    return std::nullopt;
 }
 
 std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
@@ -40,13 +63,14 @@ int runInspect(const QStringList& args, Io& io) {
     } else {
         throw UsageError{QStringLiteral("expects a project folder or the two image files")};
     }
-    const std::optional<QByteArray> parameters = readImage(parameterPath, io);
-    const std::optional<QByteArray> rules = readImage(rulesPath, io);
+    const std::optional<ImageFileRead> parameters =
+        readImage(parameterPath, device::ParameterImageSize, io);
+    const std::optional<ImageFileRead> rules = readImage(rulesPath, device::RulesImageSize, io);
     if (!parameters || !rules)
         return ExitError;
 
-    const image::ImageReport inspection =
-        image::reportImages(bytesOf(*parameters), bytesOf(*rules));
+    const image::ImageReport inspection = image::reportImageFiles(
+        {bytesOf(parameters->bytes), parameters->size}, {bytesOf(rules->bytes), rules->size});
     io.out << QDir::toNativeSeparators(parameterPath) << "\n"
            << QDir::toNativeSeparators(rulesPath) << "\n";
     for (const QString& line : inspection.lines)

@@ -4,6 +4,8 @@
 #include "update/UpdateJobFile.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <map>
 
 namespace vaduvizu::cli {
@@ -28,6 +30,25 @@ std::map<QString, QString> namedValues(const QStringList& args, const QStringLis
     return values;
 }
 
+// A dotted IPv4 address of four decimal parts of one to three digits, each 0 to 255; leading
+// zeros are allowed ("192.168.002.205"), blanks and other characters are not.
+bool isDottedIpv4(const QString& text) {
+    const QStringList parts = text.split(u'.');
+    if (parts.size() != 4)
+        return false;
+    return std::all_of(parts.begin(), parts.end(), [](const QString& part) {
+        if (part.isEmpty() || part.size() > 3)
+            return false;
+        int value = 0;
+        for (const QChar c : part) {
+            if (c < u'0' || c > u'9')
+                return false;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value <= 255;
+    });
+}
+
 // Writes the update job file exactly as the update dialog does.
 int runJob(const QStringList& args, Io& io) {
     const auto values =
@@ -40,6 +61,10 @@ int runJob(const QStringList& args, Io& io) {
         throw UsageError{QStringLiteral("--option must be 0, 1 or 2")};
     if (readBackText != u"0" && readBackText != u"1")
         throw UsageError{QStringLiteral("--read-back must be 0 or 1")};
+    // The address goes into the job file exactly as typed, so only an address is taken.
+    if (!isDottedIpv4(values.at("--ip")))
+        throw UsageError{
+            QStringLiteral("--ip must be a dotted IPv4 address of four decimal parts 0 to 255")};
 
     UpdateJob job;
     job.applicationFolder = values.at("--app-folder");

@@ -18,10 +18,13 @@ int runLintLanguage(const QStringList& args, Io& io) {
         io.err << error.message() << "\n";
         return ExitError;
     }
-    const QList<LintFinding> findings = lintLanguageFile(bytes);
-    for (const LintFinding& finding : findings)
+    // Each finding is printed as it is found, none kept.
+    bool found = false;
+    forEachLintFinding(bytes, [&](const LintFinding& finding) {
         io.out << path << ":" << finding.line << ": " << finding.message << "\n";
-    return findings.isEmpty() ? ExitOk : ExitFindings;
+        found = true;
+    });
+    return found ? ExitFindings : ExitOk;
 }
 
 } // namespace

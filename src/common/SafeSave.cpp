@@ -24,6 +24,39 @@ QString describe(const QString& path, const QString& what, const QString& reason
     return QStringLiteral("Cannot %1 \"%2\": %3").arg(what, QDir::toNativeSeparators(path), reason);
 }
 
+// The name a save's temporary file gets beside the target: the target's name, ".", six
+// random ASCII letters of both cases. A name of six letters of one case only ("backup") may
+// well be a person's copy and is left alone.
+bool isTemporaryNameOf(const QString& name, const QString& targetName) {
+    constexpr qsizetype RandomPart = 6;
+    if (name.size() != targetName.size() + 1 + RandomPart || !name.startsWith(targetName) ||
+        name[targetName.size()] != u'.')
+        return false;
+    bool lower = false;
+    bool upper = false;
+    for (const QChar c : QStringView(name).last(RandomPart)) {
+        lower = lower || (c >= u'a' && c <= u'z');
+        upper = upper || (c >= u'A' && c <= u'Z');
+        if (!(c >= u'a' && c <= u'z') && !(c >= u'A' && c <= u'Z'))
+            return false;
+    }
+    return lower && upper;
+}
+
+// A save killed before its rename leaves its temporary file behind; the next successful save
+// of the same file removes such leftovers. Regular files only, never a link; a leftover that
+// cannot be removed stays.
+void removeStaleTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    QDir folder = target.absoluteDir();
+    const QString targetName = target.fileName();
+    const QStringList names =
+        folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (isTemporaryNameOf(name, targetName))
+            QFile::remove(folder.filePath(name));
+}
+
 } // namespace
 
 void writeAll(QIODevice& device, const QByteArray& bytes, const QString& path) {
@@ -58,6 +91,7 @@ void saveFile(const QString& path, const std::function<void(QIODevice&)>& write)
     }
     if (!file.commit())
         throw FileError(describe(path, QStringLiteral("save"), file.errorString()));
+    removeStaleTemporaries(path);
 }
 
 void saveFile(const QString& path, const QByteArray& bytes) {
@@ -211,6 +245,8 @@ void saveFilesTogether(const std::vector<std::pair<QString, QByteArray>>& files)
                                  quotedList(targets.mid(static_cast<qsizetype>(i)))));
     }
     dropSecondNames();
+    for (const QString& path : targets)
+        removeStaleTemporaries(path);
 }
 
 } // namespace vaduvizu

@@ -1,14 +1,15 @@
 #include "common/XmlFile.h"
 
 #include "common/FileError.h"
+#include "common/FileLimits.h"
+#include "common/RegularFile.h"
 #include "common/SafeSave.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace vaduvizu {
 
@@ -26,39 +27,77 @@ public:
     }
 };
 
-FileError cannotRead(const QString& path, const QFile& file) {
-    return FileError(QStringLiteral("Cannot read \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), file.errorString()));
+// Why text cannot stand in an XML 1.0 file: not valid UTF-8, or a character XML 1.0 forbids
+// (a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF). The
+// writer would put the controls out as character references, which are ill-formed as well.
+std::optional<QString> characterFault(QByteArrayView text) {
+    if (!text.isValidUtf8())
+        return QStringLiteral("a text is not valid UTF-8");
+    const auto refused = [](unsigned codePoint) {
+        return QStringLiteral("a text holds the character U+%1, which an XML file cannot hold")
+            .arg(QString::number(codePoint, 16).toUpper().rightJustified(4, u'0'));
+    };
+    // In valid UTF-8 a C0 control is a byte of its own, U+FFFE and U+FFFF are EF BF BE and
+    // EF BF BF, and there are no surrogates.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return refused(byte);
+        if (byte == 0xEF && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) == 0xBF &&
+            (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE)
+            return refused(text[i + 2] == '\xBE' ? 0xFFFEu : 0xFFFFu);
+    }
+    return std::nullopt;
+}
+
+// The first fault among the names and texts of every node and attribute.
+class CharacterCheck : public pugi::xml_tree_walker {
+public:
+    std::optional<QString> fault;
+
+    bool for_each(pugi::xml_node& node) override {
+        fault = characterFault(node.name());
+        if (!fault)
+            fault = characterFault(node.value());
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+            if (!fault)
+                fault = characterFault(attribute.name());
+            if (!fault)
+                fault = characterFault(attribute.value());
+        }
+        return !fault;
+    }
+};
+
+FileError cannotRead(const QString& path, const QString& reason) {
+    return FileError(
+        QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace
 
 bool loadXmlFile(pugi::xml_document& doc, const QString& path) {
     doc.reset();
-    // Only a name with no entry at all is missing; a folder, a FIFO, a device or a link to
-    // nothing in its place is an error, never the defaults.
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
+    RegularFile file = openRegularFile(path, MaxXmlFileSize);
+    switch (file.status) {
+    case RegularFile::Status::Missing:
         return false;
-    if (!info.isFile()) {
-        const QString what = !info.exists() ? QStringLiteral("it is a link to nothing")
-                             : info.isDir() ? QStringLiteral("it is a folder")
-                                            : QStringLiteral("it is not a regular file");
-        throw FileError(
-            QStringLiteral("Cannot read \"%1\": %2").arg(QDir::toNativeSeparators(path), what));
+    case RegularFile::Status::TooLarge:
+    case RegularFile::Status::Refused:
+        throw cannotRead(path, file.reason);
+    case RegularFile::Status::Open:
+        break;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw cannotRead(path, file);
     // Read straight into a buffer the document takes over, so the bytes are not copied again.
-    const qint64 size = file.size();
+    const qint64 size = file.size;
     char* buffer = static_cast<char*>(
         pugi::get_memory_allocation_function()(static_cast<size_t>(std::max<qint64>(size, 1))));
     if (!buffer)
         throw std::bad_alloc();
-    if (file.read(buffer, size) != size) {
+    if (!readContent(file, buffer)) {
         pugi::get_memory_deallocation_function()(buffer);
-        throw cannotRead(path, file);
+        throw cannotRead(path, file.reason);
     }
     const pugi::xml_parse_result result =
         doc.load_buffer_inplace_own(buffer, static_cast<size_t>(size), ParseOptions);
@@ -79,6 +118,11 @@ QByteArray xmlBytes(const pugi::xml_document& doc) {
 }
 
 void saveXmlFile(const pugi::xml_document& doc, const QString& path) {
+    CharacterCheck check;
+    const_cast<pugi::xml_document&>(doc).traverse(check); // the walker changes nothing
+    if (check.fault)
+        throw FileError(QStringLiteral("Cannot save \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), *check.fault));
     saveFile(path, xmlBytes(doc));
 }
 

@@ -7,16 +7,18 @@ namespace vaduvizu {
 
 // Loads path into doc, keeping comments, processing instructions and declarations as nodes:
 // readers take the document's first node as the root, whatever it is.
-// Returns false, leaving doc empty, when there is no entry of that name at all.
-// Throws FileError naming the file when it cannot be read or is not well-formed, and when
-// something other than a regular file stands there (a folder, a FIFO, a device, a link to
-// nothing).
+// Returns false, leaving doc empty, when the name has no directory entry at all.
+// Throws FileError naming the file when it is not a readable regular file (a folder, a FIFO, a
+// device node, a link to nothing), is larger than MaxXmlFileSize or is not well-formed.
 bool loadXmlFile(pugi::xml_document& doc, const QString& path);
 
 // The document as this system writes it: UTF-8, indented, no XML declaration.
 QByteArray xmlBytes(const pugi::xml_document& doc);
 
-// Writes doc to path through the safe-save helper (throws FileError).
+// Writes doc to path through the safe-save helper. Throws FileError naming the file when a
+// name or text of the document is not valid UTF-8 or holds a character XML 1.0 forbids (a
+// control character other than tab, line feed and carriage return, U+FFFE, U+FFFF; nothing is
+// written then), or when the save fails.
 void saveXmlFile(const pugi::xml_document& doc, const QString& path);
 
 // Text of the first child element of parent called name; nullopt-like: found is false

@@ -38,14 +38,16 @@ qsizetype firstNonZero(std::span<const std::uint8_t> bytes, std::size_t from, st
     return it == bytes.begin() + static_cast<std::ptrdiff_t>(to) ? -1 : it - bytes.begin();
 }
 
-void inspectParameters(std::span<const std::uint8_t> image, ImageReport& result) {
-    result.lines << QStringLiteral("Parameter image (%1 bytes)").arg(image.size());
-    if (image.size() != device::ParameterImageSize) {
+void inspectParameters(const ImageFile& file, ImageReport& result) {
+    result.lines << QStringLiteral("Parameter image (%1 bytes)").arg(file.size);
+    if (file.size != device::ParameterImageSize ||
+        file.bytes.size() != device::ParameterImageSize) {
         result.problems << QStringLiteral("The parameter image holds %1 bytes instead of %2.")
-                               .arg(image.size())
+                               .arg(file.size)
                                .arg(device::ParameterImageSize);
         return;
     }
+    const std::span<const std::uint8_t> image = file.bytes;
     const bool noGateway = std::all_of(image.begin() + ParameterRecord::GatewayOffset,
                                        image.begin() + ParameterRecord::GatewayOffset + 4,
                                        [](std::uint8_t b) { return b == 0xFF; });
@@ -137,14 +139,15 @@ void inspectTable(std::span<const std::uint8_t> image, const char* name, std::si
                                .arg(stray, 0, 16);
 }
 
-void inspectRules(std::span<const std::uint8_t> image, ImageReport& result) {
-    result.lines << QStringLiteral("Rules image (%1 bytes)").arg(image.size());
-    if (image.size() != device::RulesImageSize) {
+void inspectRules(const ImageFile& file, ImageReport& result) {
+    result.lines << QStringLiteral("Rules image (%1 bytes)").arg(file.size);
+    if (file.size != device::RulesImageSize || file.bytes.size() != device::RulesImageSize) {
         result.problems << QStringLiteral("The rules image holds %1 bytes instead of %2.")
-                               .arg(image.size())
+                               .arg(file.size)
                                .arg(device::RulesImageSize);
         return;
     }
+    const std::span<const std::uint8_t> image = file.bytes;
     const QString band = bandName(image[0]);
     const bool otaa = image[2] == 1;
     result.lines
@@ -186,6 +189,11 @@ void inspectRules(std::span<const std::uint8_t> image, ImageReport& result) {
 
 ImageReport reportImages(std::span<const std::uint8_t> parameterImage,
                          std::span<const std::uint8_t> rulesImage) {
+    return reportImageFiles({parameterImage, parameterImage.size()},
+                            {rulesImage, rulesImage.size()});
+}
+
+ImageReport reportImageFiles(const ImageFile& parameterImage, const ImageFile& rulesImage) {
     ImageReport result;
     inspectParameters(parameterImage, result);
     inspectRules(rulesImage, result);

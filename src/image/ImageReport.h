@@ -17,4 +17,14 @@ struct ImageReport {
 ImageReport reportImages(std::span<const std::uint8_t> parameterImage,
                          std::span<const std::uint8_t> rulesImage);
 
+// An image file: its bytes, or, when its size differs from the image's, only that size (such a
+// file need not be read to be judged).
+struct ImageFile {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t size = 0;
+};
+
+// The same for image files.
+ImageReport reportImageFiles(const ImageFile& parameterImage, const ImageFile& rulesImage);
+
 } // namespace vaduvizu::image

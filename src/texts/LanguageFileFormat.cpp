@@ -1,9 +1,10 @@
 #include "texts/LanguageFileFormat.h"
 
 #include "common/FileError.h"
+#include "common/FileLimits.h"
+#include "common/RegularFile.h"
 #include "texts/TextTable.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
@@ -163,14 +164,22 @@ LanguageFileText readLanguageFile(const QString& path) {
 }
 
 QByteArray readLanguageFileBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(
-            QStringLiteral("Cannot read the language file %1: %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(
-            QStringLiteral("Cannot read the language file %1: %2").arg(path, file.errorString()));
+    const auto cannotRead = [&path](const QString& reason) {
+        return FileError(QStringLiteral("Cannot read the language file %1: %2").arg(path, reason));
+    };
+    RegularFile file = openRegularFile(path, MaxLanguageFileSize);
+    switch (file.status) {
+    case RegularFile::Status::Missing:
+        throw cannotRead(QStringLiteral("No such file or directory"));
+    case RegularFile::Status::TooLarge:
+    case RegularFile::Status::Refused:
+        throw cannotRead(file.reason);
+    case RegularFile::Status::Open:
+        break;
+    }
+    QByteArray bytes;
+    if (!readWhole(file, bytes))
+        throw cannotRead(file.reason);
     return bytes;
 }
 
@@ -234,6 +243,12 @@ LanguageLine readLanguageLine(QStringView rawLine) {
     if (const qsizetype mark = text.indexOf(Mark); mark >= 0) {
         result.cutAfterMark = text.sliced(mark + 1);
         text = text.first(mark);
+    }
+    if (text.size() > MaxLanguageTextLength) {
+        result.outcome = LineOutcome::TextTooLong;
+        result.index = index;
+        result.textLength = text.size();
+        return result;
     }
     result.outcome = LineOutcome::Applies;
     result.index = index;

@@ -29,7 +29,9 @@ LanguageFileText readLanguageFile(const QString& path);
 // offers no Windows-1252 decoder (a build without ICU).
 QString windows1252ByTable(QByteArrayView bytes);
 
-// The bytes of the language file at path; throws FileError when it cannot be read.
+// The bytes of the language file at path; throws FileError naming the file when it is not a
+// readable regular file (never blocking on a FIFO or a device) or is larger than
+// MaxLanguageFileSize.
 QByteArray readLanguageFileBytes(const QString& path);
 
 // Calls visit(line, lineNumber) for each line, numbered from 1. Lines end with CR LF, LF or
@@ -72,12 +74,14 @@ enum class LineOutcome {
     IndexOutOfRange, // the index lies outside 0 .. TextTable::Size - 1
     EmptyText,       // nothing after "="
     OnlyComment,     // the text is empty once the "/#/" comment is cut off
+    TextTooLong,     // the text is longer than MaxLanguageTextLength
 };
 
 struct LanguageLine {
     LineOutcome outcome = LineOutcome::NotAnEntry;
-    int index = -1; // the entry set, when the line applies
-    QString text;   // the text stored, when the line applies
+    int index = -1;           // the entry set, when the line applies (or would, but for its length)
+    QString text;             // the text stored, when the line applies
+    qsizetype textLength = 0; // the length of a text too long to apply
 
     // How the line was read, for explaining it to translators. The views point into the
     // line passed to readLanguageLine.

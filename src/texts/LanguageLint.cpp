@@ -1,5 +1,6 @@
 #include "texts/LanguageLint.h"
 
+#include "common/FileLimits.h"
 #include "texts/LanguageFileFormat.h"
 #include "texts/TextTable.h"
 
@@ -49,6 +50,13 @@ LintFinding ignoredLine(QStringView line, const LanguageLine& reading) {
     case LineOutcome::OnlyComment:
         return {0, LintKind::OnlyComment,
                 QStringLiteral("ignored: the text is only a comment (\"/#/\")")};
+    case LineOutcome::TextTooLong:
+        return {0, LintKind::TextTooLong,
+                QStringLiteral("ignored: the text of entry %1 holds %2 characters, more than "
+                               "the %3 a text may hold")
+                    .arg(reading.index)
+                    .arg(reading.textLength)
+                    .arg(MaxLanguageTextLength)};
     case LineOutcome::Applies:
         break;
     }
@@ -62,25 +70,30 @@ bool isAscii(QByteArrayView bytes) {
 
 // In a file read as Windows-1252, lines whose non-ASCII bytes are valid UTF-8 were most likely
 // written as UTF-8 and come out garbled ("Ã¤" for "ä").
-QList<LintFinding> utf8LinesReadAsWindows1252(QByteArrayView bytes) {
-    QList<int> utf8Lines;
+struct Utf8Lines {
+    std::vector<int> numbers; // ascending
     int firstInvalid = 0;
+};
+
+Utf8Lines utf8LinesReadAsWindows1252(QByteArrayView bytes) {
+    Utf8Lines result;
     forEachLine(bytes, [&](QByteArrayView line, int number) {
         if (isAscii(line))
             return;
         if (line.isValidUtf8())
-            utf8Lines.append(number);
-        else if (firstInvalid == 0)
-            firstInvalid = number;
+            result.numbers.push_back(number);
+        else if (result.firstInvalid == 0)
+            result.firstInvalid = number;
     });
-    QList<LintFinding> findings;
-    for (const int number : utf8Lines)
-        findings.append({number, LintKind::Utf8ReadAsWindows1252,
-                         QStringLiteral("this line is written in UTF-8, but line %1 is not valid "
-                                        "UTF-8, so the whole file is read as Windows-1252 and "
-                                        "the non-ASCII characters of this line come out garbled")
-                             .arg(firstInvalid)});
-    return findings;
+    return result;
+}
+
+LintFinding utf8LineFinding(int number, int firstInvalid) {
+    return {number, LintKind::Utf8ReadAsWindows1252,
+            QStringLiteral("this line is written in UTF-8, but line %1 is not valid UTF-8, so "
+                           "the whole file is read as Windows-1252 and the non-ASCII characters "
+                           "of this line come out garbled")
+                .arg(firstInvalid)};
 }
 
 } // namespace
@@ -96,6 +109,8 @@ namespace {
 // Judges the lines of one file, in order.
 class LineLinter {
 public:
+    explicit LineLinter(const LintReport& report) : m_report(report) {}
+
     void line(QStringView rawLine, int number) {
         const QStringView line = trimLanguageText(rawLine);
         const LanguageLine reading = readLanguageLine(line);
@@ -104,58 +119,67 @@ public:
                 return;
             LintFinding finding = ignoredLine(line, reading);
             finding.line = number;
-            m_findings.append(finding);
+            m_report(finding);
             return;
         }
         if (!isTrimmedAway(reading.droppedBeforeEquals))
-            m_findings.append(
-                {number, LintKind::DroppedBeforeEquals,
-                 QStringLiteral("sets entry %1: the character \"%2\" directly before \"=\" is "
-                                "not read as part of the index; put a blank before \"=\"")
-                     .arg(reading.index)
-                     .arg(reading.droppedBeforeEquals)});
+            m_report({number, LintKind::DroppedBeforeEquals,
+                      QStringLiteral("sets entry %1: the character \"%2\" directly before \"=\" is "
+                                     "not read as part of the index; put a blank before \"=\"")
+                          .arg(reading.index)
+                          .arg(reading.droppedBeforeEquals)});
         if (const QStringView lost = trimLanguageText(reading.cutAfterMark); !lost.isEmpty())
-            m_findings.append({number, LintKind::TextCutAtMark,
-                               QStringLiteral("the text of entry %1 ends at \"\u00B6\"; \"%2\" "
-                                              "after it is dropped")
-                                   .arg(reading.index)
-                                   .arg(lost)});
+            m_report({number, LintKind::TextCutAtMark,
+                      QStringLiteral("the text of entry %1 ends at \"\u00B6\"; \"%2\" "
+                                     "after it is dropped")
+                          .arg(reading.index)
+                          .arg(lost)});
         int& earlier = m_lineOfEntry[reading.index];
         if (earlier != 0)
-            m_findings.append({number, LintKind::SetAgain,
-                               QStringLiteral("sets entry %1 again and replaces line %2")
-                                   .arg(reading.index)
-                                   .arg(earlier)});
+            m_report({number, LintKind::SetAgain,
+                      QStringLiteral("sets entry %1 again and replaces line %2")
+                          .arg(reading.index)
+                          .arg(earlier)});
         earlier = number;
     }
 
-    QList<LintFinding>& findings() { return m_findings; }
-
 private:
-    QList<LintFinding> m_findings;
+    const LintReport& m_report;
     std::vector<int> m_lineOfEntry = std::vector<int>(TextTable::Size, 0);
 };
 
 } // namespace
 
+void forEachLintFinding(QByteArrayView bytes, const LintReport& report) {
+    // In a Windows-1252 file, the lines written in UTF-8 follow the findings of the linter on
+    // the same line.
+    Utf8Lines utf8Lines;
+    if (detectLanguageFileEncoding(bytes) == LanguageFileEncoding::Windows1252)
+        utf8Lines = utf8LinesReadAsWindows1252(bytes);
+    auto nextUtf8Line = utf8Lines.numbers.cbegin();
+    LineLinter linter(report);
+    forEachLanguageLine(bytes, [&](QStringView line, int number) {
+        linter.line(line, number);
+        if (nextUtf8Line != utf8Lines.numbers.cend() && *nextUtf8Line == number) {
+            report(utf8LineFinding(number, utf8Lines.firstInvalid));
+            ++nextUtf8Line;
+        }
+    });
+}
+
 QList<LintFinding> lintLanguageFile(QByteArrayView bytes) {
-    LineLinter linter;
-    forEachLanguageLine(bytes,
-                        [&linter](QStringView line, int number) { linter.line(line, number); });
-    QList<LintFinding>& findings = linter.findings();
-    if (detectLanguageFileEncoding(bytes) == LanguageFileEncoding::Windows1252) {
-        findings.append(utf8LinesReadAsWindows1252(bytes));
-        std::stable_sort(
-            findings.begin(), findings.end(),
-            [](const LintFinding& a, const LintFinding& b) { return a.line < b.line; });
-    }
+    QList<LintFinding> findings;
+    forEachLintFinding(bytes,
+                       [&findings](const LintFinding& finding) { findings.append(finding); });
     return findings;
 }
 
 QList<LintFinding> lintLanguageText(QStringView text) {
-    LineLinter linter;
+    QList<LintFinding> findings;
+    LintReport report = [&findings](const LintFinding& finding) { findings.append(finding); };
+    LineLinter linter(report);
     forEachLine(text, [&linter](QStringView line, int number) { linter.line(line, number); });
-    return linter.findings();
+    return findings;
 }
 
 } // namespace vaduvizu

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace vaduvizu {
 
 // Why a line of a language file deserves a translator's attention.
@@ -17,6 +19,7 @@ enum class LintKind {
     IndexOutOfRange,
     EmptyText,
     OnlyComment,
+    TextTooLong,
     // The loader applies the line, but not as it looks.
     DroppedBeforeEquals,   // STR12=Hilfe sets entry 1
     TextCutAtMark,         // text after a closing "¶" is lost
@@ -33,6 +36,14 @@ struct LintFinding {
 // Blank lines and lines that plainly are comments or headings (starting with ";", "#", "//",
 // "/#/" or "[" after trimming): ignored by the loader, as their author meant.
 bool isObviousComment(QStringView line);
+
+// Receives the findings one by one.
+using LintReport = std::function<void(const LintFinding&)>;
+
+// Every line of the language file that the loader ignores or reads differently from how it
+// looks, in line order, handed to report as it is found: nothing is kept, so a file of any
+// length is judged in memory proportional to its size.
+void forEachLintFinding(QByteArrayView bytes, const LintReport& report);
 
 // Every line of the language file that the loader ignores or reads differently from how it
 // looks, in line order.

@@ -49,6 +49,37 @@ TEST_P(TerminationTest, WritesTheSettingsAndEndsNormally) {
     EXPECT_TRUE(after.contains("<ipaddress>10.9.8.7</ipaddress>")) << after.constData();
 }
 
+// Nobody may be there to answer a message box: settings that cannot be written are reported
+// on standard error and the process ends at once, with a failure code.
+TEST_P(TerminationTest, ReportsSettingsItCannotWriteAndFails) {
+    TempDir dir;
+    const QString program = dir.file("vaduvizu");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VADUVIZU_APP), program));
+    ASSERT_TRUE(QDir().mkpath(dir.file("Vaduvizu.xml"))); // a folder: no file can replace it
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo(dir.file("LANGUAGE")).isDir() && !deadline.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo(dir.file("LANGUAGE")).isDir());
+    ::kill(static_cast<pid_t>(process.processId()), GetParam());
+
+    const bool finished = process.waitForFinished(20000);
+    if (!finished)
+        process.kill();
+    ASSERT_TRUE(finished) << "still running";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(process.exitCode(), 0);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    EXPECT_TRUE(err.contains(dir.file("Vaduvizu.xml"))) << err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file("Vaduvizu.xml")).isDir());
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationTest, testing::Values(SIGTERM, SIGINT));
 
 } // namespace

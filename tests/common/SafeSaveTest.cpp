@@ -138,6 +138,47 @@ INSTANTIATE_TEST_SUITE_P(
     });
 #endif
 
+// A save killed before its rename leaves "<name>.<six random letters>" behind.
+TEST(SafeSave, ASuccessfulSaveRemovesItsStaleTemporaries) {
+    TempDir dir;
+    const QStringList stale = {"bank1.bin.aBcDeF", "bank1.bin.QwErTz"};
+    const QStringList kept = {"bank1.bin.backup", // one case only: likely somebody's copy
+                              "bank1.bin.BACKUP", "bank1.bin.aBcDeFg", "bank1.bin.aBc1eF",
+                              "bank2.bin.aBcDeF", "xbank1.bin.aBcDeF", "bank1.bin"};
+    for (const QString& name : stale + kept)
+        dir.write("bin/" + name, "old");
+    QDir().mkpath(dir.file("bin/bank1.bin.FoLdEr"));
+    ASSERT_TRUE(QFile::link(dir.file("bin/bank2.bin.aBcDeF"), dir.file("bin/bank1.bin.LiNkEd")));
+
+    saveFile(dir.file("bin/bank1.bin"), QByteArray("new"));
+
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(dir.file("bin/" + name))) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(dir.file("bin/" + name))) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file("bin/bank1.bin.FoLdEr")).isDir());
+    EXPECT_TRUE(QFileInfo(dir.file("bin/bank1.bin.LiNkEd")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(dir.file("bin/bank2.bin.aBcDeF"))) << "the link's target";
+    EXPECT_EQ(TempDir::read(dir.file("bin/bank1.bin")), "new");
+}
+
+TEST(SaveFilesTogether, RemovesTheStaleTemporariesOfEachFile) {
+    TempDir dir;
+    for (const char* name : {"bank1.bin.aBcDeF", "bank2.bin.QwErTz"})
+        dir.write(name, "old");
+    saveFilesTogether({{dir.file("bank1.bin"), "1"}, {dir.file("bank2.bin"), "2"}});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"bank1.bin", "bank2.bin"}));
+}
+
+TEST(SafeSave, AFailedSaveLeavesStaleTemporariesAlone) {
+    TempDir dir;
+    dir.write("Vaduvizu.xml.aBcDeF", "old");
+    EXPECT_THROW(saveFile(dir.file("Vaduvizu.xml"),
+                          [](QIODevice&) { throw FileError(QStringLiteral("refused")); }),
+                 FileError);
+    EXPECT_TRUE(QFileInfo::exists(dir.file("Vaduvizu.xml.aBcDeF")));
+}
+
 #ifdef Q_OS_LINUX
 // Two images written as a unit on a full disk: the second does not fit, so neither is replaced.
 TEST(SaveFilesTogether, FullDiskLeavesEveryPreviousFileIntact) {

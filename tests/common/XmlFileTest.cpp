@@ -1,5 +1,7 @@
 #include "common/XmlFile.h"
 #include "common/FileError.h"
+#include "common/FileLimits.h"
+#include "support/NotRegularFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,4 +58,76 @@ TEST(XmlFile, WritesNoDeclarationAndKeepsTextsExactly) {
     EXPECT_EQ(childText(r, "Empty").text, "");
     EXPECT_FALSE(childText(r, "Missing").found);
     EXPECT_EQ(xmlBytes(back), TempDir::read(path));
+}
+
+TEST(XmlFile, OnlyANameWithoutEntryIsMissing) {
+    TempDir dir;
+    pugi::xml_document doc;
+    EXPECT_FALSE(loadXmlFile(doc, dir.file("none.xml")));
+    dir.write("plain", "x");
+    EXPECT_FALSE(loadXmlFile(doc, dir.file("plain/none.xml"))) << "below a file";
+    EXPECT_TRUE(QFile::link(dir.write("real.xml", "<Root/>"), dir.file("link.xml")));
+    EXPECT_TRUE(loadXmlFile(doc, dir.file("link.xml"))) << "a link to a file is followed";
+}
+
+// Each is refused with its name, without blocking on the FIFO.
+TEST(XmlFile, RefusesWhatIsNoRegularFile) {
+    TempDir dir;
+    for (const test::NotRegularFile& entry : test::notRegularFiles(dir, "ParGen.xml")) {
+        pugi::xml_document doc;
+        try {
+            loadXmlFile(doc, entry.path);
+            ADD_FAILURE() << entry.kind << " taken for a missing or readable file";
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.message().contains(QDir::toNativeSeparators(entry.path)))
+                << entry.kind << ": " << error.what();
+        }
+        EXPECT_FALSE(doc.first_child()) << entry.kind;
+    }
+}
+
+TEST(XmlFile, RefusesAFileAboveTheSizeBound) {
+    TempDir dir;
+    pugi::xml_document doc;
+    // Within the bound the file is read and parsed: NUL bytes are no XML.
+    const QString atBound = test::sparseFile(dir, "at.xml", MaxXmlFileSize);
+    try {
+        loadXmlFile(doc, atBound);
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().contains("not a valid XML file")) << error.what();
+    }
+    const QString above = test::sparseFile(dir, "above.xml", MaxXmlFileSize + 1);
+    try {
+        loadXmlFile(doc, above);
+        FAIL();
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.message().contains("above.xml")) << error.what();
+        EXPECT_TRUE(error.message().contains(QString::number(MaxXmlFileSize + 1))) << error.what();
+    }
+}
+
+TEST(XmlFile, RefusesToWriteCharactersXmlCannotHold) {
+    TempDir dir;
+    const QString path = dir.write("Settings.xml", "<Old/>");
+    for (const char* text :
+         {"1.2.3.4\x01", "a\x1F", "\x0B", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\xC3", "\xED\xA0\x80"}) {
+        pugi::xml_document doc;
+        doc.append_child("Root").text().set(text);
+        try {
+            saveXmlFile(doc, path);
+            ADD_FAILURE() << "saved " << QByteArray(text).toHex().constData();
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.message().contains("Settings.xml")) << error.what();
+        }
+        EXPECT_EQ(TempDir::read(path), "<Old/>");
+    }
+    // Tabs, line breaks, non-ASCII characters and C1 controls are allowed.
+    pugi::xml_document doc;
+    doc.append_child("Root").text().set("a\tb\nc \xC3\xA4 \xC2\x85 \xF0\x9F\x98\x80 \xEF\xBF\xBD");
+    saveXmlFile(doc, path);
+    pugi::xml_document back;
+    ASSERT_TRUE(loadXmlFile(back, path));
+    EXPECT_EQ(childText(back, "Root").text,
+              QString::fromUtf8("a\tb\nc \xC3\xA4 \xC2\x85 \xF0\x9F\x98\x80 \xEF\xBF\xBD"));
 }

@@ -1,5 +1,6 @@
 #include "image/TestProject.h"
 #include "support/CliRun.h"
+#include "support/NotRegularFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,6 +132,30 @@ TEST_F(CliBuild, InspectReportsMalformedImages) {
         EXPECT_TRUE(result.out.contains(c.problem)) << c.name << "\n" << result.out.toStdString();
     }
     EXPECT_EQ(runCli({"inspect", project.file("nothing")}).exitCode, 2);
+}
+
+// An image file is read only when it has the image's size: a FIFO, a device or a folder is
+// refused with its name, without blocking; a file of another size is judged by its size.
+TEST_F(CliBuild, InspectReadsRegularImageFilesOfTheirSizesOnly) {
+    writeProject();
+    ASSERT_EQ(runCli({"build", project.folder()}).exitCode, 0);
+    const QString bank1 = project.bin("bank1.bin");
+    const QString bank2 = project.bin("bank2.bin");
+    TempDir dir;
+    for (const vaduvizu::test::NotRegularFile& entry :
+         vaduvizu::test::notRegularFiles(dir, "bank.bin"))
+        for (const QStringList& args : {QStringList{"inspect", entry.path, bank2},
+                                        QStringList{"inspect", bank1, entry.path}}) {
+            const CliResult result = runCli(args);
+            EXPECT_EQ(result.exitCode, 2) << entry.kind;
+            EXPECT_TRUE(result.err.contains(entry.path))
+                << entry.kind << ": " << result.err.toStdString();
+        }
+    const QString huge = vaduvizu::test::sparseFile(dir, "huge.bin", qint64(1) << 26);
+    const CliResult result = runCli({"inspect", bank1, huge});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.contains("The rules image holds 67108864 bytes instead of 8192."))
+        << result.out.toStdString();
 }
 
 #ifdef Q_OS_UNIX

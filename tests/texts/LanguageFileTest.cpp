@@ -1,4 +1,7 @@
 #include "texts/LanguageFile.h"
+#include "common/FileError.h"
+#include "common/FileLimits.h"
+#include "support/NotRegularFiles.h"
 #include "support/TempDir.h"
 #include "texts/LanguageFileFormat.h"
 #include "texts/TextTable.h"
@@ -96,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MarkInsideEndsText", "STR9 = abc" + Mark + "def", 9, "abc"},
         LineCase{"TextAfterClosingMarkDropped", "STR9 = " + Mark + "a " + Mark + " rest", 9, "a "},
         LineCase{"CommentBeforeMark", "STR9 = " + Mark + "a /#/ b" + Mark, 9, "a"},
-        LineCase{"NonLatinText", "STR12 = Grüße € 日本", 12, "Grüße € 日本"}),
+        LineCase{"NonLatinText", "STR12 = Grüße € 日本", 12, "Grüße € 日本"},
+        LineCase{"LongestText", "STR12 = " + QString(MaxLanguageTextLength, u'x'), 12,
+                 QString(MaxLanguageTextLength, u'x')},
+        LineCase{"TextTooLong", "STR12 = " + QString(MaxLanguageTextLength + 1, u'x'), -1, ""},
+        LineCase{"TextTooLongBeforeComment",
+                 "STR12 = " + QString(MaxLanguageTextLength + 1, u'x') + " /#/ note", -1, ""}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(LanguageFileTest, LaterLineForTheSameEntryWins) {
@@ -263,6 +271,40 @@ TEST_F(LoadTextsTest, SwitchingLanguageRestoresEntriesTheNewFileDoesNotMention) 
     state.currentLanguage = "Italiano";
     Load_Texts(table, state);
     expectTable(table, {{12, "Aiuto"}});
+}
+
+} // namespace
+} // namespace vaduvizu
+
+namespace vaduvizu {
+namespace {
+
+// A text too long for any caption is skipped; the lines around it still apply.
+TEST(LanguageFileTest, TooLongTextIsSkippedLikeAnIgnoredLine) {
+    TempDir dir;
+    const QByteArray huge(MaxLanguageTextLength * 4, 'W');
+    const TextTable table =
+        tableAfterFile(dir, "STR11 = A\r\nSTR12 = " + huge + "\r\nSTR13 = B\r\n");
+    expectTable(table, {{11, "A"}, {13, "B"}});
+}
+
+TEST(LanguageFileTest, ReaderRefusesWhatIsNoRegularFileOrTooLarge) {
+    TempDir dir;
+    std::vector<test::NotRegularFile> entries = test::notRegularFiles(dir, "Deutsch.lng");
+    entries.push_back({"too large", test::sparseFile(dir, "Large.lng", MaxLanguageFileSize + 1)});
+    for (const test::NotRegularFile& entry : entries) {
+        try {
+            readLanguageFileBytes(entry.path);
+            ADD_FAILURE() << entry.kind << " was read";
+        } catch (const FileError& error) {
+            EXPECT_TRUE(error.message().contains(entry.path)) << entry.kind << ": " << error.what();
+        }
+        TextTable table;
+        Read_Lng_File(table, entry.path);
+        expectTable(table, {});
+    }
+    EXPECT_EQ(readLanguageFileBytes(test::sparseFile(dir, "Full.lng", MaxLanguageFileSize)).size(),
+              MaxLanguageFileSize);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "texts/LanguageLint.h"
+#include "common/FileLimits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -72,6 +73,23 @@ TEST(LanguageLintTest, MessageNamesTheEntryActuallySet) {
         EXPECT_EQ(findings.first().kind, LintKind::DroppedBeforeEquals);
         EXPECT_THAT(findings.first().message.toStdString(), testing::HasSubstr("entry 1:"));
     }
+}
+
+} // namespace
+} // namespace vaduvizu
+
+namespace vaduvizu {
+namespace {
+
+TEST(LanguageLintTest, ReportsATextTooLongToApply) {
+    const QByteArray file = "STR12 = " + QByteArray(MaxLanguageTextLength + 1, 'x') +
+                            "\nSTR13 = " + QByteArray(MaxLanguageTextLength, 'x');
+    const QList<LintFinding> findings = lintLanguageFile(file);
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_EQ(findings.first().line, 1);
+    EXPECT_THAT(findings.first().message.toStdString(),
+                testing::AllOf(testing::HasSubstr("ignored"), testing::HasSubstr("entry 12"),
+                               testing::HasSubstr(std::to_string(MaxLanguageTextLength + 1))));
 }
 
 } // namespace

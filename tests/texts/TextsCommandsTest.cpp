@@ -1,4 +1,6 @@
+#include "common/FileLimits.h"
 #include "support/CliRun.h"
+#include "support/NotRegularFiles.h"
 #include "support/TempDir.h"
 #include "texts/TextTable.h"
 
@@ -91,6 +93,29 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"LintTwoFiles", {"lint-language", "a.lng", "b.lng"}},
                     UsageCase{"LintMissingFile", {"lint-language", "/nonexistent/Deutsch.lng"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+} // namespace
+} // namespace vaduvizu
+
+namespace vaduvizu {
+namespace {
+
+// Neither command blocks on a FIFO, reads a device or a file of any size; each names the file.
+TEST(LanguageFileCommandsTest, RefuseWhatIsNoRegularFileOrTooLarge) {
+    TempDir dir;
+    std::vector<test::NotRegularFile> entries = test::notRegularFiles(dir, "Deutsch.lng");
+    entries.push_back({"too large", test::sparseFile(dir, "Large.lng", MaxLanguageFileSize + 1)});
+    for (const test::NotRegularFile& entry : entries)
+        for (const QStringList& args :
+             {QStringList{"lint-language", entry.path},
+              QStringList{"texts", "--language-file", entry.path, "--json"}}) {
+            const CliResult result = runCli(args);
+            EXPECT_EQ(result.exitCode, 2) << entry.kind << ": " << args.first().toStdString();
+            EXPECT_TRUE(result.err.contains(entry.path))
+                << entry.kind << ": " << result.err.toStdString();
+            EXPECT_TRUE(result.out.isEmpty()) << entry.kind;
+        }
+}
 
 } // namespace
 } // namespace vaduvizu

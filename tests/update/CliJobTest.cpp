@@ -50,3 +50,27 @@ TEST(CliJob, RefusesBadArgumentsAndReportsAFailedWrite) {
     EXPECT_TRUE(missingFolder.err.contains("Ethernet_Update.xml"))
         << missingFolder.err.toStdString();
 }
+
+// The address lands in the job file as typed, so nothing but an address is taken.
+TEST(CliJob, TakesOnlyADottedIpv4Address) {
+    TempDir app;
+    const auto job = [&](const QString& ip) {
+        return runCli({"job", "--app-folder", app.path(), "--project", app.path(), "--ip", ip,
+                       "--option", "0", "--read-back", "0"});
+    };
+    for (const char* ip :
+         {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "1.2.3.256", "1.2.3.4\x01", "1.2.3.4\n",
+          " 1.2.3.4", "1.2.3.4 ", "1..3.4", "1.2.3.", "+1.2.3.4", "1.2.3.-4", "0x1.2.3.4",
+          "1.2.3.0004", "a.b.c.d", "1.2.3.4<", "1.2.3.\xD9\xA4", "localhost"}) {
+        const CliResult result = job(QString::fromUtf8(ip));
+        EXPECT_EQ(result.exitCode, 2) << QByteArray(ip).toHex().constData();
+        EXPECT_TRUE(result.err.contains("--ip")) << result.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(app.file("Ethernet_Update.xml")));
+    }
+    for (const char* ip : {"192.168.002.205", "0.0.0.0", "255.255.255.255", "10.0.0.07"}) {
+        ASSERT_EQ(job(ip).exitCode, 0) << ip;
+        EXPECT_TRUE(TempDir::read(app.file("Ethernet_Update.xml"))
+                        .contains(QByteArray("<IP_Address_Dev>") + ip + "</IP_Address_Dev>"))
+            << ip;
+    }
+}
