@@ -19,11 +19,24 @@ constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_comments | p
                                   pugi::parse_declaration | pugi::parse_doctype |
                                   pugi::parse_ws_pcdata_single;
 
+// Collects the document's bytes. pugixml puts a carriage return of a text out raw, and every
+// reader turns a raw one into a line feed; the writer escapes attribute values, so a raw one in
+// the output comes from a text and is written as a character reference, which reads back as
+// the carriage return it was. (This system writes no comment or instruction holding one.)
 class ByteArrayWriter : public pugi::xml_writer {
 public:
     QByteArray bytes;
     void write(const void* data, size_t size) override {
-        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        const QByteArrayView chunk(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        for (qsizetype start = 0; start < chunk.size();) {
+            const qsizetype cr = chunk.indexOf('\r', start);
+            const qsizetype end = cr < 0 ? chunk.size() : cr;
+            bytes.append(chunk.sliced(start, end - start));
+            if (cr < 0)
+                break;
+            bytes.append("&#13;");
+            start = cr + 1;
+        }
     }
 };
 

@@ -12,7 +12,8 @@ namespace vaduvizu {
 // device node, a link to nothing), is larger than MaxXmlFileSize or is not well-formed.
 bool loadXmlFile(pugi::xml_document& doc, const QString& path);
 
-// The document as this system writes it: UTF-8, indented, no XML declaration.
+// The document as this system writes it: UTF-8, indented, no XML declaration; a carriage
+// return in a text is written as "&#13;", so that it reads back unchanged.
 QByteArray xmlBytes(const pugi::xml_document& doc);
 
 // Writes doc to path through the safe-save helper. Throws FileError naming the file when a

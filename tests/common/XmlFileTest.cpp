@@ -60,6 +60,29 @@ TEST(XmlFile, WritesNoDeclarationAndKeepsTextsExactly) {
     EXPECT_EQ(xmlBytes(back), TempDir::read(path));
 }
 
+// A reader turns every raw carriage return into a line feed, so the writer must not leave
+// one raw: texts and attribute values with any line break read back as they were saved.
+TEST(XmlFile, LineBreaksInTextsAndAttributesSurviveASave) {
+    TempDir dir;
+    const QString path = dir.file("out.xml");
+    const char* const texts[] = {"a\rb", "a\r\nb", "a\nb", "\r", "\r\n", "key\r\t \n"};
+    for (const char* text : texts) {
+        pugi::xml_document doc;
+        pugi::xml_node root = doc.append_child("Root");
+        root.append_child("Text").text().set(text);
+        root.append_child("row").append_attribute("Mnemonic").set_value(text);
+        saveXmlFile(doc, path);
+
+        pugi::xml_document back;
+        ASSERT_TRUE(loadXmlFile(back, path));
+        const pugi::xml_node r = back.first_child();
+        EXPECT_EQ(childText(r, "Text").text, QString::fromUtf8(text))
+            << QByteArray(text).toHex().constData();
+        EXPECT_STREQ(r.child("row").attribute("Mnemonic").value(), text)
+            << QByteArray(text).toHex().constData();
+    }
+}
+
 TEST(XmlFile, OnlyANameWithoutEntryIsMissing) {
     TempDir dir;
     pugi::xml_document doc;
