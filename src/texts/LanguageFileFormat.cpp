@@ -149,6 +149,10 @@ LanguageFileEncoding forEachLanguageLine(QByteArrayView bytes,
 LanguageFileText decodeLanguageFile(QByteArrayView bytes) {
     const LanguageFileEncoding encoding = detectLanguageFileEncoding(bytes);
     switch (encoding) {
+    case LanguageFileEncoding::Utf8WithBom:
+        // Decoded as the loader does, so that a character broken off at the end shows as
+        // replacement characters instead of vanishing.
+        return {LineDecoder(encoding).decode(bytes.sliced(Utf8Bom.size())).toString(), encoding};
     case LanguageFileEncoding::Utf8:
     case LanguageFileEncoding::Windows1252:
         return {LineDecoder(encoding).decode(bytes).toString(), encoding};

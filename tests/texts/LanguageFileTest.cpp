@@ -200,6 +200,16 @@ INSTANTIATE_TEST_SUITE_P(
                      LanguageFileEncoding::Windows1252}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+// A UTF-8 file with a byte-order mark that ends inside a character: the file decoded as a
+// whole shows the broken character as the loader reads it, rather than losing it.
+TEST(LanguageEncoding, WholeFileDecodingKeepsABrokenLastCharacter) {
+    const QByteArray bytes = "\xEF\xBB\xBFSTR13 = Ende\xE2\x82";
+    const QString broken = QStringLiteral("Ende\uFFFD\uFFFD");
+    EXPECT_EQ(decodeLanguageFile(bytes).text, "STR13 = " + broken);
+    TempDir dir;
+    expectTable(tableAfterFile(dir, bytes), {{13, broken}});
+}
+
 TEST(LanguageFileTest, OneInvalidSequenceMakesTheWholeFileWindows1252) {
     TempDir dir;
     // Valid UTF-8 first: the decision covers the lines before the invalid byte too.
