@@ -45,8 +45,10 @@ fuzz_one() {
     local corpus="$work/$name"
     mkdir -p "$corpus"
     cp "$seeds/$name"/* "$corpus/"
+    # A fixed seed keeps a run repeatable: the same build explores the same inputs.
     local options=(-dict="$root/fuzz/dictionaries/$dictionary.dict" -timeout=10
-        -rss_limit_mb=2048 -max_len=65536 -artifact_prefix="$findings/$name-")
+        -rss_limit_mb=2048 -max_len=65536 -seed="${FUZZ_SEED:-1}"
+        -artifact_prefix="$findings/$name-")
     echo "== $name: replaying the seed corpus"
     "$build/bin/$name" "${options[@]}" -runs=0 "$seeds/$name" >"$work/$name-replay.log" 2>&1 || {
         tail -n 40 "$work/$name-replay.log" >&2
