@@ -101,15 +101,24 @@ struct FullDiskCase {
 
 class FullFileSystem : public testing::TestWithParam<FullDiskCase> {};
 
-TEST_P(FullFileSystem, IsReportedAndLeavesPreviousFileIntact) {
-    TempDir dir;
+// Mounts a 64 KiB file system on the folder "small" of dir and returns the folder, or an empty
+// text where mounting is not allowed. A private mount namespace keeps it out of sight of
+// everything else.
+QString mountSmallFileSystem(const TempDir& dir) {
     const QString small = dir.file("small");
     QDir().mkdir(small);
     const QByteArray mountPoint = QFile::encodeName(small);
-    // A private mount namespace keeps the small file system out of sight of everything else.
     if (unshare(CLONE_NEWNS) != 0 ||
         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+        return {};
+    return small;
+}
+
+TEST_P(FullFileSystem, IsReportedAndLeavesPreviousFileIntact) {
+    TempDir dir;
+    const QString small = mountSmallFileSystem(dir);
+    if (small.isEmpty())
         GTEST_SKIP() << "cannot mount a small file system here";
 
     const QString path = small + "/bank2.bin";
@@ -123,7 +132,7 @@ TEST_P(FullFileSystem, IsReportedAndLeavesPreviousFileIntact) {
         expected.append("filler");
     EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               expected);
-    umount2(mountPoint.constData(), MNT_DETACH);
+    umount2(QFile::encodeName(small).constData(), MNT_DETACH);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,12 +192,8 @@ TEST(SafeSave, AFailedSaveLeavesStaleTemporariesAlone) {
 // Two images written as a unit on a full disk: the second does not fit, so neither is replaced.
 TEST(SaveFilesTogether, FullDiskLeavesEveryPreviousFileIntact) {
     TempDir dir;
-    const QString small = dir.file("small");
-    QDir().mkdir(small);
-    const QByteArray mountPoint = QFile::encodeName(small);
-    if (unshare(CLONE_NEWNS) != 0 ||
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=64k") != 0)
+    const QString small = mountSmallFileSystem(dir);
+    if (small.isEmpty())
         GTEST_SKIP() << "cannot mount a small file system here";
 
     const QString first = small + "/bank1.bin";
@@ -206,7 +211,7 @@ TEST(SaveFilesTogether, FullDiskLeavesEveryPreviousFileIntact) {
     EXPECT_EQ(TempDir::read(second), "old rules image");
     EXPECT_EQ(QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               (QStringList{"bank1.bin", "bank2.bin"}));
-    umount2(mountPoint.constData(), MNT_DETACH);
+    umount2(QFile::encodeName(small).constData(), MNT_DETACH);
 }
 #endif
 
