@@ -2,9 +2,10 @@
 
 #include "update/UpdateJobFile.h"
 
+#include "common/FileLimits.h"
+#include "common/RegularFile.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
 #include <pugixml.hpp>
 
@@ -161,28 +162,31 @@ void readFile(JobOperation& op, const ElementReader& reader) {
     if (op.fileName.isEmpty())
         reader.fail(names::FileName, QStringLiteral("is empty"));
     const QString shown = quoted(QDir::toNativeSeparators(op.fileName));
-    const QFileInfo info(op.fileName);
-    if (!info.exists())
+    // Judged before anything is read: a folder, a FIFO or a device is refused without opening
+    // it, and a file larger than its region is refused without reading it.
+    RegularFile file = openRegularFile(op.fileName, static_cast<qint64>(op.region->size));
+    switch (file.status) {
+    case RegularFile::Status::Missing:
         throw JobError{where + QStringLiteral("the file %1 does not exist").arg(shown)};
-    if (!info.isFile())
-        throw JobError{where + QStringLiteral("%1 is not a file").arg(shown)};
-    if (info.size() > static_cast<qint64>(op.region->size))
+    case RegularFile::Status::TooLarge:
         throw JobError{where +
                        QStringLiteral("the file %1 holds %2 bytes, more than the %3 bytes of "
                                       "the %4 region at 0x%5")
                            .arg(shown)
-                           .arg(info.size())
+                           .arg(file.size)
                            .arg(op.region->size)
                            .arg(QLatin1String(op.region->what),
                                 QString::fromStdString(protocol::hex8(op.region->start)))};
-    QFile file(op.fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    case RegularFile::Status::Refused:
+        throw JobError{where +
+                       QStringLiteral("the file %1 cannot be read: %2").arg(shown, file.reason)};
+    case RegularFile::Status::Open:
+        break;
+    }
+    if (!readWhole(file, op.data))
         throw JobError{
             where +
-            QStringLiteral("the file %1 cannot be read: %2").arg(shown, file.errorString())};
-    op.data = file.readAll();
-    if (op.data.size() != info.size())
-        throw JobError{where + QStringLiteral("the file %1 cannot be read completely").arg(shown)};
+            QStringLiteral("the file %1 cannot be read completely: %2").arg(shown, file.reason)};
     if (op.data.isEmpty())
         throw JobError{where + QStringLiteral("the file %1 is empty").arg(shown)};
 }
@@ -320,11 +324,24 @@ UpdateJobReading readUpdateJobText(const QByteArray& xml) {
 }
 
 UpdateJobReading readUpdateJob(const QString& path) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("the job file %1 cannot be read")
-                                  .arg(quoted(QDir::toNativeSeparators(path)))};
-    UpdateJobReading reading = readUpdateJobText(file.readAll());
+    const QString shown = quoted(QDir::toNativeSeparators(path));
+    RegularFile file = openRegularFile(path, MaxXmlFileSize);
+    QByteArray xml;
+    switch (file.status) {
+    case RegularFile::Status::Missing:
+        return {std::nullopt,
+                QStringLiteral("the job file %1 cannot be read: it does not exist").arg(shown)};
+    case RegularFile::Status::TooLarge:
+    case RegularFile::Status::Refused:
+        return {std::nullopt,
+                QStringLiteral("the job file %1 cannot be read: %2").arg(shown, file.reason)};
+    case RegularFile::Status::Open:
+        if (!readWhole(file, xml))
+            return {std::nullopt,
+                    QStringLiteral("the job file %1 cannot be read: %2").arg(shown, file.reason)};
+        break;
+    }
+    UpdateJobReading reading = readUpdateJobText(xml);
     if (!reading.plan)
         reading.error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reading.error);
     return reading;

@@ -1,8 +1,12 @@
 #include "update/UpdateJobReader.h"
+#include "common/FileLimits.h"
 #include "common/XmlFile.h"
+#include "support/NotRegularFiles.h"
 #include "support/TempDir.h"
 #include "update/UpdateJobFile.h"
+#include "update/UpdateRunner.h"
 
+#include <QProcess>
 #include <pugixml.hpp>
 
 namespace vaduvizu::test {
@@ -107,6 +111,55 @@ TEST_F(JobReaderTest, RefusesFilesThatAreMissingEmptyOrTooLarge) {
         errorOf(job(UpdateOption::Configuration)).contains("holds 2049 bytes, more than the 2048"));
     dir.write("project/bin/bank1.bin", QByteArray());
     EXPECT_TRUE(errorOf(job(UpdateOption::Configuration)).contains("is empty"));
+}
+
+// Nothing but a regular file of a sensible size is read, and a FIFO is never opened: the job
+// file and every file it names.
+TEST_F(JobReaderTest, RefusesWhatIsNoRegularFileWithoutReadingIt) {
+    const TempDir others;
+    for (const NotRegularFile& entry : notRegularFiles(others, QStringLiteral("job.xml"))) {
+        const UpdateJobReading reading = readUpdateJob(entry.path);
+        EXPECT_FALSE(reading.plan) << entry.kind;
+        EXPECT_TRUE(reading.error.contains(entry.path + "\" cannot be read: "))
+            << entry.kind << ": " << reading.error.toStdString();
+    }
+    const QString huge = sparseFile(others, QStringLiteral("huge.xml"), MaxXmlFileSize + 1);
+    EXPECT_TRUE(readUpdateJob(huge).error.contains("more than the 16777216 bytes"))
+        << readUpdateJob(huge).error.toStdString();
+
+    const QByteArray firmwareJob = job(UpdateOption::Firmware);
+    const QByteArray firmware = QFile::encodeName(dir.file("MASTER/SimV3U58.sim"));
+    for (const NotRegularFile& entry : notRegularFiles(others, QStringLiteral("SimV3U58.sim"))) {
+        const QString error =
+            errorOf(replaced(firmwareJob, firmware.constData(), QFile::encodeName(entry.path)));
+        EXPECT_TRUE(error.contains("Operation 1: the file \"" + entry.path + "\" cannot be read: "))
+            << entry.kind << ": " << error.toStdString();
+    }
+    // A gigabyte on paper: refused by its size, never read.
+    sparseFile(dir, QStringLiteral("MASTER/SimV3U58.sim"), qint64(1) << 30);
+    EXPECT_TRUE(errorOf(firmwareJob).contains("holds 1073741824 bytes, more than the 491520"));
+}
+
+// The updater says "bad job" and sends nothing, however the job or its files are broken.
+TEST_F(JobReaderTest, TheUpdaterEndsABadJobWithItsExitCode) {
+    const TempDir others;
+    std::vector<QString> jobs;
+    for (const NotRegularFile& entry : notRegularFiles(others, QStringLiteral("job.xml")))
+        jobs.push_back(entry.path);
+    jobs.push_back(sparseFile(others, QStringLiteral("huge.xml"), MaxXmlFileSize + 1));
+    const QByteArray firmware = QFile::encodeName(dir.file("MASTER/SimV3U58.sim"));
+    const QString fifo = notRegularFiles(others, QStringLiteral("firmware"))[1].path;
+    jobs.push_back(others.write(
+        QStringLiteral("fifo-firmware.xml"),
+        replaced(job(UpdateOption::Firmware), firmware.constData(), QFile::encodeName(fifo))));
+    for (const QString& path : jobs) {
+        QProcess updater;
+        updater.start(QStringLiteral(VADUVIZU_UPDATER), {QStringLiteral("--console"), path});
+        ASSERT_TRUE(updater.waitForFinished(30000)) << path.toStdString();
+        EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(updater.exitCode(), UpdaterBadJob) << path.toStdString();
+        EXPECT_TRUE(updater.readAllStandardError().contains("bad job, nothing sent"));
+    }
 }
 
 TEST_F(JobReaderTest, OperationsNeedNoProtectionElementsUnlessEnabled) {
