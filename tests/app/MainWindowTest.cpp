@@ -395,8 +395,7 @@ TEST_F(MainWindowTest, LabelsShowProjectNamesAndLanguageTextsAsPlainText) {
         ++labels;
         EXPECT_EQ(label->textFormat(), Qt::PlainText)
             << label->objectName().toStdString() << " in "
-            << label->window()->metaObject()->className() << ": "
-            << label->text().toStdString();
+            << label->window()->metaObject()->className() << ": " << label->text().toStdString();
     }
     EXPECT_GT(labels, 20);
 }
