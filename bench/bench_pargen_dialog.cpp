@@ -5,6 +5,7 @@
 //
 // BM_OpenParGenDialog measures the window (FormShow, layout, first paint); BM_OpenParGenForm the
 // file and the form without any window.
+#include "WindowsBenchmarkMain.h"
 #include "common/AppState.h"
 #include "parameters/ParGenForm.h"
 #include "parameters/TFParGen.h"
@@ -110,13 +111,5 @@ BENCHMARK(BM_OpenParGenForm)
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vaduvizu::bench::runWindowsBenchmarks(argc, argv);
 }

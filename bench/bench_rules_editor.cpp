@@ -7,6 +7,7 @@
 // model_ms (medians) and their ratio as counters.
 // BM_PeakRssAfterRulesEditor starts the configurator in a child process, opens the rules editor
 // once and reports the child's peak resident memory (peak_rss_MB).
+#include "WindowsBenchmarkMain.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "parameters/ParGenForm.h"
@@ -240,13 +241,5 @@ BENCHMARK(BM_PeakRssAfterRulesEditor)->Unit(benchmark::kMillisecond)->Iterations
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], ChildMode) == 0)
         return runChild(argc, argv, QString::fromLocal8Bit(argv[2]));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vaduvizu::bench::runWindowsBenchmarks(argc, argv);
 }

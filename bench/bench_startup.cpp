@@ -8,6 +8,7 @@
 //
 // BM_StartupRatio reports startup_ms, minimal_ms (medians), ratio and peak_rss_MB as counters.
 // BM_WindowsInProcess measures the windows alone, in an application already running.
+#include "WindowsBenchmarkMain.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "platform/Clock.h"
@@ -186,13 +187,5 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], MinimalMode) == 0)
         return runChild(argc, argv, false, QString());
 
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vaduvizu::bench::runWindowsBenchmarks(argc, argv);
 }

@@ -16,10 +16,29 @@ namespace {
 
 class TerminationTest : public testing::TestWithParam<int> {};
 
+// Starts the configurator copied into dir on the offscreen platform and, once start-up has
+// made its folders (the signals are caught by then), sends it the signal.
+testing::AssertionResult startAndSignal(QProcess& process, const TempDir& dir, int signal) {
+    const QString program = dir.file("vaduvizu");
+    if (!QFile::copy(QStringLiteral(VADUVIZU_APP), program))
+        return testing::AssertionFailure() << "cannot copy the configurator";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(program, {});
+    if (!process.waitForStarted(10000))
+        return testing::AssertionFailure() << "not started";
+    QDeadlineTimer deadline(20000);
+    while (!QFileInfo(dir.file("LANGUAGE")).isDir() && !deadline.hasExpired())
+        QThread::msleep(20);
+    if (!QFileInfo(dir.file("LANGUAGE")).isDir())
+        return testing::AssertionFailure() << "start-up made no folders";
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    return testing::AssertionSuccess();
+}
+
 TEST_P(TerminationTest, WritesTheSettingsAndEndsNormally) {
     TempDir dir;
-    const QString program = dir.file("vaduvizu");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VADUVIZU_APP), program));
     QDir().mkpath(dir.file("PROJECTS/Kept/bin"));
     dir.write("Vaduvizu.xml", "<Conf_Settings><lastproj><projectname>Kept</projectname>"
                               "</lastproj><lastipadd><ipaddress>10.9.8.7</ipaddress>"
@@ -27,18 +46,7 @@ TEST_P(TerminationTest, WritesTheSettingsAndEndsNormally) {
     const QByteArray before = TempDir::read(dir.file("Vaduvizu.xml"));
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-
-    // The folders appear during start-up, after the signals are caught.
-    QDeadlineTimer deadline(20000);
-    while (!QFileInfo(dir.file("LANGUAGE")).isDir() && !deadline.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo(dir.file("LANGUAGE")).isDir());
-    ::kill(static_cast<pid_t>(process.processId()), GetParam());
+    ASSERT_TRUE(startAndSignal(process, dir, GetParam()));
 
     ASSERT_TRUE(process.waitForFinished(20000)) << "still running";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -53,21 +61,10 @@ TEST_P(TerminationTest, WritesTheSettingsAndEndsNormally) {
 // on standard error and the process ends at once, with a failure code.
 TEST_P(TerminationTest, ReportsSettingsItCannotWriteAndFails) {
     TempDir dir;
-    const QString program = dir.file("vaduvizu");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VADUVIZU_APP), program));
     ASSERT_TRUE(QDir().mkpath(dir.file("Vaduvizu.xml"))); // a folder: no file can replace it
 
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(program, {});
-    ASSERT_TRUE(process.waitForStarted(10000));
-    QDeadlineTimer deadline(20000);
-    while (!QFileInfo(dir.file("LANGUAGE")).isDir() && !deadline.hasExpired())
-        QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo(dir.file("LANGUAGE")).isDir());
-    ::kill(static_cast<pid_t>(process.processId()), GetParam());
+    ASSERT_TRUE(startAndSignal(process, dir, GetParam()));
 
     const bool finished = process.waitForFinished(20000);
     if (!finished)
