@@ -1,20 +1,30 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Fails when a source folder includes from a folder at its own level or below it: the folders
+# Fails when a source folder includes from a folder at its own level or above it: the folders
 # of src/ form layers, and no two folders include each other.
 #
 #   cmake -DSOURCE_DIR=<src> -P check-folder-levels.cmake
 
-# Lowest first; a folder may include only from folders before it.
-set(levels common platform widgets texts projects parameters rules image update app cli updater
-    devsim)
+# Lowest first; a folder may include only from the levels before its own. The programs share
+# the last level: none of them includes another's code.
+set(levels common device platform widgets texts projects parameters rules image update
+    "app|cli|updater|devsim")
+
+# The level of each folder.
+set(level_number 0)
+foreach(level IN LISTS levels)
+    string(REPLACE "|" ";" folders "${level}")
+    foreach(folder IN LISTS folders)
+        set(level_of_${folder} ${level_number})
+    endforeach()
+    math(EXPR level_number "${level_number} + 1")
+endforeach()
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(violations "")
 foreach(source IN LISTS sources)
     string(REGEX MATCH "^[^/]+" folder "${source}")
-    list(FIND levels "${folder}" folder_level)
-    if(folder_level EQUAL -1)
+    if(NOT DEFINED level_of_${folder})
         list(APPEND violations "${source}: the folder ${folder} has no level")
         continue()
     endif()
@@ -28,9 +38,9 @@ foreach(source IN LISTS sources)
         if(included STREQUAL folder)
             continue()
         endif()
-        list(FIND levels "${included}" included_level)
-        if(included_level EQUAL -1 OR included_level GREATER folder_level)
-            list(APPEND violations "${source}: includes ${header} from a higher level")
+        if(NOT DEFINED level_of_${included} OR
+           NOT level_of_${included} LESS level_of_${folder})
+            list(APPEND violations "${source}: includes ${header} from its own level or above")
         endif()
     endforeach()
 endforeach()

@@ -352,7 +352,6 @@ void TFVaduvizuFirmWare::Update_Device() {
         m_context.boxes.error(this, result.message);
         return;
     case UpdateDeviceResult::Outcome::ImagesWritten:
-        m_boot->Form_Type = TFBoot::EthernetMode;
         m_boot->exec();
         return;
     }

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "common/DeviceMemoryMap.h"
+#include "device/DeviceMemoryMap.h"
 #include "common/RegularFile.h"
 #include "image/ImageReport.h"
 #include "projects/ProjectStore.h"

@@ -18,6 +18,6 @@ inline constexpr qint64 MaxLanguageFileSize = 16 * 1024 * 1024;
 // the line that carries one is skipped like any other line the loader ignores.
 inline constexpr qsizetype MaxLanguageTextLength = 4096;
 
-// The device images are read only when they have their exact sizes (src/common/DeviceMemoryMap.h).
+// The device images are read only when they have their exact sizes (src/device/DeviceMemoryMap.h).
 
 } // namespace vaduvizu

@@ -1,12 +1,12 @@
 // vaduvizu-devsim: a device that speaks the update protocol (docs/update-protocol.md) on a
 // loopback address and keeps its memory as files, with faults for tests.
 
-#include "update/DeviceServer.h"
-#include "update/SimulatedDevice.h"
-#include "update/UdpImpairment.h"
+#include "common/Ipv4Address.h"
+#include "devsim/DeviceServer.h"
+#include "devsim/SimulatedDevice.h"
+#include "devsim/UdpImpairment.h"
 
 #include <QDir>
-#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -114,10 +114,11 @@ int main(int argc, char** argv) {
         usageError("--bind is missing");
     if (memoryDir.empty())
         usageError("--memory-dir is missing");
-    in_addr address{};
-    if (inet_pton(AF_INET, bind.c_str(), &address) != 1)
+    const std::optional<vaduvizu::Ipv4Address> address =
+        vaduvizu::Ipv4Address::fromText(QString::fromLocal8Bit(bind.c_str()));
+    if (!address)
         usageError("--bind \"" + bind + "\" is not an IPv4 address");
-    if ((ntohl(address.s_addr) >> 24) != 127) {
+    if (address->firstPart() != 127) {
         std::fprintf(stderr,
                      "vaduvizu-devsim: refusing to bind %s: the simulator binds loopback addresses "
                      "(127.0.0.0/8) only\n",
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     device.setRefuseWrites(refuseWrites);
     device.setCorruptReadAt(corruptAt);
 
-    vaduvizu::DeviceServer server(device, bind);
+    vaduvizu::DeviceServer server(device, *address);
     std::string error;
     if (!server.open(error)) {
         std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
     sigaddset(&blocked, SIGINT);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-    vaduvizu::UdpImpairment relay(impairment, bind);
+    vaduvizu::UdpImpairment relay(impairment, *address);
     if (!relay.addPort(static_cast<std::uint16_t>(bootPort), server.bootPort(), error) ||
         !relay.addPort(static_cast<std::uint16_t>(appPort), server.applicationPort(), error)) {
         std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/DeviceMemoryMap.h"
+#include "device/DeviceMemoryMap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 namespace vaduvizu::image {
 
 // The layout inside the two images; where they live in the device and how large they are is
-// told by common/DeviceMemoryMap.h.
+// told by device/DeviceMemoryMap.h.
 
 inline constexpr std::size_t OutputBufferSize = 0x20000; // 128 KiB per image
 

@@ -1,6 +1,6 @@
 #include "image/ImageReport.h"
 
-#include "common/DeviceMemoryMap.h"
+#include "device/DeviceMemoryMap.h"
 #include "image/ImageConversions.h"
 #include "image/ImageLayout.h"
 #include "image/ParameterRecord.h"

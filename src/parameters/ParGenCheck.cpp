@@ -1,7 +1,7 @@
 #include "parameters/ParGenCheck.h"
 
 #include "common/DecimalNumber.h"
-#include "common/DeviceMemoryMap.h"
+#include "device/DeviceMemoryMap.h"
 #include "parameters/RegionalPlan.h"
 
 namespace vaduvizu {

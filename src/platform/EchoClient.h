@@ -35,10 +35,6 @@ public:
     virtual int ping(const QString& host, int payloadSize, int timeoutMs) = 0;
 };
 
-// The address of four decimal numbers from 0 to 255 joined by "." (leading zeros allowed and
-// read as decimal), in host byte order; nullopt for any other text.
-std::optional<quint32> parseIpv4(const QString& text);
-
 // Whether packet, received from the address from (host byte order), is the echo reply to the
 // request with identifier and sequence sent to host. A raw socket delivers the IPv4 header in
 // front of the ICMP message (withIpHeader); a ping socket delivers the ICMP message alone.

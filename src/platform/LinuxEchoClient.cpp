@@ -1,5 +1,7 @@
 #include "platform/EchoClient.h"
 
+#include "common/Ipv4Address.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -101,27 +103,6 @@ QString neitherSocketReason(int pingError, int rawError) {
 
 } // namespace
 
-std::optional<quint32> parseIpv4(const QString& text) {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    quint32 address = 0;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return std::nullopt;
-        int value = 0;
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return std::nullopt;
-            value = value * 10 + (c.unicode() - '0');
-        }
-        if (value > 255)
-            return std::nullopt;
-        address = (address << 8) | quint32(value);
-    }
-    return address;
-}
-
 bool isEchoReplyTo(const QByteArray& packet, bool withIpHeader, quint32 from, quint32 host,
                    quint16 identifier, quint16 sequence) {
     if (from != host)
@@ -146,10 +127,11 @@ LinuxEchoClient::LinuxEchoClient(SocketKind kind)
     : m_kind(kind), m_identifier(static_cast<quint16>(QRandomGenerator::global()->generate())) {}
 
 int LinuxEchoClient::ping(const QString& host, int payloadSize, int timeoutMs) {
-    const std::optional<quint32> address = parseIpv4(host);
-    if (!address)
+    const std::optional<Ipv4Address> parsed = Ipv4Address::fromText(host);
+    if (!parsed)
         throw EchoError(EchoError::Kind::BadHost,
                         QStringLiteral("\"%1\" is not an IPv4 address.").arg(host));
+    const quint32 address = parsed->value();
 
     int pingError = 0;
     int rawError = 0;
@@ -169,7 +151,7 @@ int LinuxEchoClient::ping(const QString& host, int payloadSize, int timeoutMs) {
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(*address);
+    to.sin_addr.s_addr = htonl(address);
     const quint16 sequence = ++m_sequence;
     const QByteArray request = echoRequest(m_identifier, sequence, payloadSize);
     if (::sendto(fd, request.constData(), size_t(request.size()), 0,
@@ -209,7 +191,7 @@ int LinuxEchoClient::ping(const QString& host, int payloadSize, int timeoutMs) {
         if (received < 0)
             continue; // an error queued by an ICMP message is no answer; keep waiting
         const QByteArray reply = packet.left(received);
-        if (!isEchoReplyTo(reply, raw, ntohl(from.sin_addr.s_addr), *address, identifier, sequence))
+        if (!isEchoReplyTo(reply, raw, ntohl(from.sin_addr.s_addr), address, identifier, sequence))
             continue;
         return int(raw ? received - (reply[0] & 0x0f) * 4 : received);
     }

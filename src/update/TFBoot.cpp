@@ -188,7 +188,7 @@ void TFBoot::Compile_XML_Parameter_New_Boot() {
 
 void TFBoot::Btn_UpdateClick() {
     // The check processes window messages: a second press meanwhile must not start another.
-    if (m_check.running() || Form_Type != EthernetMode)
+    if (m_check.running())
         return;
     const TextTable& texts = m_context.texts;
     if (Send_Ping()) {

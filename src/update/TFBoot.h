@@ -32,17 +32,12 @@ public:
     static constexpr int OptionsHeight = 72;
     static constexpr int ButtonsHeight = 40;
     static constexpr int ClientHeight = TitleHeight + AddressHeight + OptionsHeight + ButtonsHeight;
-    // The only mode of this product: update over Ethernet (UDP).
-    static constexpr int EthernetMode = 1;
 
     // startProgram starts the external update program at the given path with the given
     // command line and waits for it.
     TFBoot(AppContext& context, const UpdateSeams& seams,
            std::function<void(const QString& program, const QString& parameter)> startProgram,
            QWidget* parent = nullptr);
-
-    // Set by the update command before every showing.
-    int Form_Type = 0;
 
     void Set_Lang() override;
 

@@ -1,7 +1,7 @@
 #include "update/UpdateJobFile.h"
 
-#include "common/DeviceMemoryMap.h"
 #include "common/XmlFile.h"
+#include "device/DeviceMemoryMap.h"
 #include "projects/ProjectStore.h"
 
 #include <QDir>
@@ -131,7 +131,7 @@ void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job) {
 QString writeUpdateJobFile(const UpdateJob& job) {
     pugi::xml_document doc;
     fillUpdateJob(doc, job);
-    const QString path = QDir(job.applicationFolder).filePath(QLatin1String(UpdateJobFileName));
+    const QString path = updateJobFilePath(job.applicationFolder);
     saveXmlFile(doc, path);
     return path;
 }

@@ -1,6 +1,6 @@
 #include "update/UpdaterProgram.h"
 
-#include "update/UpdateJobFile.h"
+#include "device/UpdateJobFormat.h"
 
 #include <QDir>
 
@@ -12,8 +12,7 @@ UpdaterStart updaterStart(const AppState& state) {
         state.programFolder.isEmpty() ? state.applicationFolder : state.programFolder;
     start.program = QDir(programFolder).filePath(QLatin1String(UpdaterProgramName));
     if (QDir::cleanPath(programFolder) != QDir::cleanPath(state.applicationFolder))
-        start.parameter = quotedArgument(
-            QDir(state.applicationFolder).filePath(QLatin1String(UpdateJobFileName)));
+        start.parameter = quotedArgument(updateJobFilePath(state.applicationFolder));
     return start;
 }
 

@@ -61,7 +61,7 @@ UpdateWindow::UpdateWindow(const UpdateJobPlan* plan, const QString& jobError) :
             auto* result = new QLabel(QStringLiteral("waiting"));
             result->setObjectName(QStringLiteral("Result_%1").arg(op.number));
             result->setTextFormat(Qt::PlainText); // messages of the device and the system
-            auto* address = new QLabel(QString::fromStdString(op.deviceAddress));
+            auto* address = new QLabel(QString::fromStdString(op.deviceAddress.dotted()));
             address->setTextFormat(Qt::PlainText);
             grid->addWidget(file, op.number, 0);
             grid->addWidget(address, op.number, 1);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "update/UpdateJobReader.h"
-#include "update/UpdateRunner.h"
+#include "updater/UpdateJobReader.h"
+#include "updater/UpdateRunner.h"
 
 #include <QDialog>
 #include <QThread>

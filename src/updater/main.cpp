@@ -1,8 +1,9 @@
 // Ethernet_Update: writes what Ethernet_Update.xml names into the device over CoAP
 // (docs/update-protocol.md), in a progress window or, for scripts, on the console.
 
-#include "update/UpdateJobReader.h"
-#include "update/UpdateRunner.h"
+#include "device/UpdateJobFormat.h"
+#include "updater/UpdateJobReader.h"
+#include "updater/UpdateRunner.h"
 #include "updater/UpdateWindow.h"
 
 #include <QApplication>
@@ -59,10 +60,16 @@ bool hasDisplay() {
 void describe(QTextStream& out, const vaduvizu::UpdateJobPlan& plan) {
     for (const vaduvizu::JobOperation& op : plan.operations)
         out << "Operation " << op.number << ": " << QDir::toNativeSeparators(op.fileName) << " ("
-            << op.data.size() << " bytes) to " << QString::fromStdString(op.deviceAddress)
+            << op.data.size() << " bytes) to " << QString::fromStdString(op.deviceAddress.dotted())
             << ", bank " << op.region->bank << " at 0x"
             << QString::fromStdString(vaduvizu::protocol::hex8(op.region->start))
             << (op.readBack ? ", read back" : "") << Qt::endl;
+}
+
+// The job the command line names, else the one in the program's own folder.
+QString jobPath(const char* jobArgument) {
+    return jobArgument ? QString::fromLocal8Bit(jobArgument)
+                       : vaduvizu::updateJobFilePath(QCoreApplication::applicationDirPath());
 }
 
 } // namespace
@@ -91,11 +98,7 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        const QString job =
-            jobArgument
-                ? QString::fromLocal8Bit(jobArgument)
-                : QDir(app.applicationDirPath()).filePath(QStringLiteral("Ethernet_Update.xml"));
-        const vaduvizu::UpdateJobReading reading = vaduvizu::readUpdateJob(job);
+        const vaduvizu::UpdateJobReading reading = vaduvizu::readUpdateJob(jobPath(jobArgument));
         if (!reading.plan) {
             err << "Ethernet_Update: bad job, nothing sent: " << reading.error << Qt::endl;
             return vaduvizu::UpdaterBadJob;
@@ -108,11 +111,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
-    const QString job =
-        jobArgument
-            ? QString::fromLocal8Bit(jobArgument)
-            : QDir(app.applicationDirPath()).filePath(QStringLiteral("Ethernet_Update.xml"));
-    const vaduvizu::UpdateJobReading reading = vaduvizu::readUpdateJob(job);
+    const vaduvizu::UpdateJobReading reading = vaduvizu::readUpdateJob(jobPath(jobArgument));
     vaduvizu::updater::UpdateWindow window(reading.plan ? &*reading.plan : nullptr, reading.error);
     window.show();
     window.start();

@@ -6,31 +6,6 @@
 namespace vaduvizu::test {
 namespace {
 
-TEST(ParseIpv4, ReadsFourDecimalNumbersOnly) {
-    const struct {
-        const char* text;
-        std::optional<quint32> address;
-    } cases[] = {
-        {"127.0.0.1", 0x7f000001},
-        {"192.168.002.205", 0xc0a802cd}, // leading zeros are decimal, not octal
-        {"255.255.255.255", 0xffffffff},
-        {"010.0.0.8", 0x0a000008},
-        {"", std::nullopt},
-        {"1.2.3", std::nullopt},
-        {"1.2.3.4.5", std::nullopt},
-        {"256.1.1.1", std::nullopt},
-        {"1.2.3.a", std::nullopt},
-        {"19a.168.2.205", std::nullopt},
-        {" 1.2.3.4", std::nullopt},
-        {"1..3.4", std::nullopt},
-        {"0001.2.3.4", std::nullopt},
-        {"-1.2.3.4", std::nullopt},
-        {"localhost", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseIpv4(QString::fromLatin1(c.text)), c.address) << c.text;
-}
-
 // An ICMP message of the given type, identifier and sequence, optionally behind an IPv4 header
 // naming source as the sender.
 QByteArray icmpPacket(quint8 type, quint16 identifier, quint16 sequence, bool withIpHeader,

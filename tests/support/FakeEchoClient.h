@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Ipv4Address.h"
 #include "platform/EchoClient.h"
 #include "support/FakeClock.h"
 
@@ -40,7 +41,7 @@ public:
             duringRequest();
         if (failure)
             throw *failure;
-        if (!parseIpv4(host)) // as the real client
+        if (!Ipv4Address::fromText(host)) // as the real client
             throw EchoError(EchoError::Kind::BadHost, host);
         Answer answer = script.empty() ? (m_last ? *m_last : silence()) : script.front();
         if (!script.empty()) {

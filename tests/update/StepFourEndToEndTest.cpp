@@ -8,7 +8,7 @@
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
 #include "update/TFBoot.h"
-#include "update/UpdateRig.h"
+#include "support/UpdateRig.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -38,7 +38,6 @@ protected:
     }
 
     void show() {
-        boot->Form_Type = TFBoot::EthernetMode;
         boot->show();
     }
     QLineEdit* field(int i) {

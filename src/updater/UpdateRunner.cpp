@@ -1,6 +1,6 @@
-#include "update/UpdateRunner.h"
+#include "updater/UpdateRunner.h"
 
-#include "update/CoapClock.h"
+#include "updater/CoapClock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,7 +77,7 @@ public:
     // libcoap 4.3.1 can lose track of a block-wise transfer when a late copy of an earlier
     // block's answer arrives: it then hands on a piece of the answer, or stops asking. Such a
     // transfer is started again from its beginning, a few times at most.
-    Reply request(const std::string& address, std::uint16_t port, coap_pdu_code_t method,
+    Reply request(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                   const std::string& path, const std::string& query, const QByteArray* payload,
                   unsigned maxRetransmit, Clock::time_point deadline) {
         Reply reply;
@@ -90,14 +90,14 @@ public:
     }
 
 private:
-    Reply exchange(const std::string& address, std::uint16_t port, coap_pdu_code_t method,
+    Reply exchange(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                    const std::string& path, const std::string& query, const QByteArray* payload,
                    unsigned maxRetransmit, Clock::time_point deadline) {
         coap_session_t* session = sessionFor(address, port);
         if (!session)
             throw StepFailure{UpdaterUnreachable,
                               QStringLiteral("cannot open a UDP session to %1:%2")
-                                  .arg(QString::fromStdString(address))
+                                  .arg(QString::fromStdString(address.dotted()))
                                   .arg(port)};
         coap_session_set_max_retransmit(session, static_cast<std::uint16_t>(maxRetransmit));
 
@@ -153,16 +153,15 @@ private:
         return m_reply;
     }
 
-    coap_session_t* sessionFor(const std::string& address, std::uint16_t port) {
-        const auto key = std::make_pair(address, port);
+    coap_session_t* sessionFor(Ipv4Address address, std::uint16_t port) {
+        const auto key = std::make_pair(address.value(), port);
         if (const auto found = m_sessions.find(key); found != m_sessions.end())
             return found->second;
         coap_address_t remote;
         coap_address_init(&remote);
         remote.addr.sin.sin_family = AF_INET;
         remote.addr.sin.sin_port = htons(port);
-        if (inet_pton(AF_INET, address.c_str(), &remote.addr.sin.sin_addr) != 1)
-            return nullptr;
+        remote.addr.sin.sin_addr.s_addr = htonl(address.value());
         remote.size = sizeof(remote.addr.sin);
         coap_session_t* session =
             coap_new_client_session(m_context, nullptr, &remote, COAP_PROTO_UDP);
@@ -248,7 +247,7 @@ private:
     std::vector<std::uint8_t> m_token;
     std::set<unsigned> m_blocksSeen; // of the block-wise answer being received
     long m_lastBlock = -1;
-    std::map<std::pair<std::string, std::uint16_t>, coap_session_t*> m_sessions;
+    std::map<std::pair<std::uint32_t, std::uint16_t>, coap_session_t*> m_sessions;
     Reply m_reply;
     bool m_waiting = false;
     coap_session_t* m_current = nullptr;
@@ -335,7 +334,9 @@ private:
     }
 
     QString portName(std::uint16_t port) const {
-        return QStringLiteral("%1:%2").arg(QString::fromStdString(m_op.deviceAddress)).arg(port);
+        return QStringLiteral("%1:%2")
+            .arg(QString::fromStdString(m_op.deviceAddress.dotted()))
+            .arg(port);
     }
 
     Reply send(std::uint16_t port, coap_pdu_code_t method, const std::string& path,

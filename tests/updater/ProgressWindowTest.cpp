@@ -1,5 +1,5 @@
-#include "updater/UpdateWindow.h"
 #include "support/TempDir.h"
+#include "updater/UpdateWindow.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -25,7 +25,7 @@ TEST(UpdateWindow, ReportsTheOutcomeAndEnablesCloseAtTheEnd) {
     // Nothing listens on ports 1 and 2 of this loopback address: the device is not reachable.
     TempDir dir;
     UpdateJobPlan plan;
-    plan.deviceAddress = "127.0.0.254";
+    plan.deviceAddress = *Ipv4Address::fromText(u"127.0.0.254");
     plan.applicationPort = 3;
     JobOperation op;
     op.number = 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Ipv4Address.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -27,7 +29,7 @@ struct Impairment {
 // It runs on a thread of its own until destroyed.
 class UdpImpairment {
 public:
-    UdpImpairment(const Impairment& impairment, const std::string& bindAddress);
+    UdpImpairment(const Impairment& impairment, Ipv4Address bindAddress);
     ~UdpImpairment();
     UdpImpairment(const UdpImpairment&) = delete;
     UdpImpairment& operator=(const UdpImpairment&) = delete;

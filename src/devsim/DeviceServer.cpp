@@ -1,4 +1,4 @@
-#include "update/DeviceServer.h"
+#include "devsim/DeviceServer.h"
 
 #include <arpa/inet.h>
 #include <coap3/coap.h>
@@ -210,7 +210,7 @@ struct ServerHandlers {
     }
 };
 
-DeviceServer::DeviceServer(SimulatedDevice& device, const std::string& bindAddress)
+DeviceServer::DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress)
     : m_device(device), m_bindAddress(bindAddress) {
     coap_startup();
     coap_set_log_level(LOG_EMERG);
@@ -234,11 +234,11 @@ bool DeviceServer::open(std::string& error) {
         coap_address_init(&address);
         address.addr.sin.sin_family = AF_INET;
         address.addr.sin.sin_port = 0;
-        inet_pton(AF_INET, m_bindAddress.c_str(), &address.addr.sin.sin_addr);
+        address.addr.sin.sin_addr.s_addr = htonl(m_bindAddress.value());
         address.size = sizeof(address.addr.sin);
         coap_endpoint_t* endpoint = coap_new_endpoint(m_context, &address, COAP_PROTO_UDP);
         if (!endpoint || (*port = endpointPort(endpoint)) == 0) {
-            error = "cannot open a CoAP endpoint on " + m_bindAddress;
+            error = "cannot open a CoAP endpoint on " + m_bindAddress.dotted();
             return false;
         }
     }

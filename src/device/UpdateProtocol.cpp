@@ -1,6 +1,6 @@
-#include "update/UpdateProtocol.h"
+#include "device/UpdateProtocol.h"
 
-#include "common/DeviceMemoryMap.h"
+#include "device/DeviceMemoryMap.h"
 
 #include <array>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateJobReader.h"
+#include "updater/UpdateJobReader.h"
 
 #include <QString>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "update/CoapClock.h"
+#include "updater/CoapClock.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "update/SimulatedDevice.h"
+#include "devsim/SimulatedDevice.h"
 
-#include "common/DeviceMemoryMap.h"
 #include "common/FileError.h"
 #include "common/SafeSave.h"
+#include "device/DeviceMemoryMap.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +53,17 @@ SimulatedDevice::Answer SimulatedDevice::checkRegion(int bank, std::uint32_t sta
     return {};
 }
 
+SimulatedDevice::Answer SimulatedDevice::store(std::uint32_t address, const QByteArray& data) {
+    if (m_refuseWrites)
+        return refusal(Result::Refused, QStringLiteral("writes are refused"));
+    try {
+        saveFile(fileFor(address), data);
+    } catch (const FileError& error) {
+        return refusal(Result::Failed, error.message());
+    }
+    return {};
+}
+
 SimulatedDevice::Answer SimulatedDevice::write(int bank, std::uint32_t start,
                                                const QByteArray& data) {
     const protocol::Region* region = nullptr;
@@ -66,14 +77,7 @@ SimulatedDevice::Answer SimulatedDevice::write(int bank, std::uint32_t start,
                            .arg(data.size())
                            .arg(region->size)
                            .arg(hex(start)));
-    if (m_refuseWrites)
-        return refusal(Result::Refused, QStringLiteral("writes are refused"));
-    try {
-        saveFile(fileFor(start), data);
-    } catch (const FileError& error) {
-        return refusal(Result::Failed, error.message());
-    }
-    return {};
+    return store(start, data);
 }
 
 SimulatedDevice::Answer SimulatedDevice::read(int bank, std::uint32_t start,
@@ -123,14 +127,7 @@ SimulatedDevice::Answer SimulatedDevice::writeWord(const char* prefix, std::uint
             return refusal(Result::BadRequest, QStringLiteral("%1 takes 1 to %2 bytes")
                                                    .arg(QLatin1String(prefix))
                                                    .arg(word.maxLength));
-        if (m_refuseWrites)
-            return refusal(Result::Refused, QStringLiteral("writes are refused"));
-        try {
-            saveFile(fileFor(address), data);
-        } catch (const FileError& error) {
-            return refusal(Result::Failed, error.message());
-        }
-        return {};
+        return store(address, data);
     }
     return refusal(Result::NotFound,
                    QStringLiteral("no %1 word at %2").arg(QLatin1String(prefix), hex(address)));

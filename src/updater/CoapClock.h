@@ -12,7 +12,7 @@ namespace vaduvizu {
 void setCoapClockScale(unsigned factor);
 
 // True when libcoap reads its time from this clock (the program exports it, see
-// src/update/CMakeLists.txt); without it a scale has no effect.
+// src/updater/CMakeLists.txt); without it a scale has no effect.
 bool coapClockInUse();
 
 } // namespace vaduvizu

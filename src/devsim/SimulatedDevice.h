@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update/UpdateProtocol.h"
+#include "device/UpdateProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -62,6 +62,8 @@ public:
 
 private:
     Answer checkRegion(int bank, std::uint32_t start, const protocol::Region*& region) const;
+    // Keeps data as the memory at address, unless writes are refused.
+    Answer store(std::uint32_t address, const QByteArray& data);
 
     QString m_folder;
     bool m_inBootLoader = true;

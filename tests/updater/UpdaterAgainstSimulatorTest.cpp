@@ -1,6 +1,6 @@
 // The updater against the device simulator on loopback, from images built by vaduvizu-cli.
 
-#include "update/UpdateRig.h"
+#include "support/UpdateRig.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

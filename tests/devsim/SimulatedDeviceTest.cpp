@@ -1,4 +1,4 @@
-#include "update/SimulatedDevice.h"
+#include "devsim/SimulatedDevice.h"
 #include "support/TempDir.h"
 
 namespace vaduvizu::test {

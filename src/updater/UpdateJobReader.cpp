@@ -1,8 +1,9 @@
-#include "update/UpdateJobReader.h"
+#include "updater/UpdateJobReader.h"
 
-#include "update/UpdateJobFile.h"
+#include "device/UpdateJobFormat.h"
 
 #include "common/FileLimits.h"
+#include "common/Ipv4Address.h"
 #include "common/RegularFile.h"
 
 #include <QDir>
@@ -202,7 +203,7 @@ JobOperation readOperation(pugi::xml_node node, int number, const UpdateJobPlan&
     const QString ip = r.text(names::IpAddress);
     if (ip.isEmpty()) {
         op.deviceAddress = plan.deviceAddress;
-    } else if (const auto parsed = parseDottedIpv4(ip)) {
+    } else if (const auto parsed = Ipv4Address::fromText(ip.trimmed())) {
         op.deviceAddress = *parsed;
     } else {
         r.fail(names::IpAddress,
@@ -249,7 +250,7 @@ UpdateJobPlan readPlan(const pugi::xml_document& doc) {
     UpdateJobPlan plan;
     plan.title = QString::fromUtf8(root.child(names::Title).text().get()).trimmed();
     const QString ip = r.text(names::IpAddressDev);
-    const auto address = parseDottedIpv4(ip);
+    const auto address = Ipv4Address::fromText(ip.trimmed());
     if (!address)
         r.fail(names::IpAddressDev,
                QStringLiteral("holds %1, not a dotted IPv4 address").arg(quoted(ip)));
@@ -295,22 +296,6 @@ UpdateJobReading readParsed(const pugi::xml_document& doc) {
 }
 
 } // namespace
-
-std::optional<std::string> parseDottedIpv4(const QString& text) {
-    const QStringList parts = text.trimmed().split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    std::string normalised;
-    for (const QString& part : parts) {
-        if (part.isEmpty() || part.size() > 3 || !ElementReader::isDecimal(part) ||
-            part.toInt() > 255)
-            return std::nullopt;
-        if (!normalised.empty())
-            normalised += '.';
-        normalised += std::to_string(part.toInt());
-    }
-    return normalised;
-}
 
 UpdateJobReading readUpdateJobText(const QByteArray& xml) {
     pugi::xml_document doc;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "update/UpdateProtocol.h"
+#include "common/Ipv4Address.h"
+#include "device/UpdateProtocol.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,7 @@ struct JobOperation {
     QString fileName; // as the job names it
     QByteArray data;  // the file's bytes
     const protocol::Region* region = nullptr;
-    std::string deviceAddress; // dotted IPv4, the job's own unless the operation names one
+    Ipv4Address deviceAddress{0}; // the job's own unless the operation names one
     std::uint16_t bootPort = 0;
     std::uint16_t bootPortSecondary = 0;
     bool protectionEnabled = false;
@@ -37,7 +38,7 @@ struct JobOperation {
 // A whole update job, checked.
 struct UpdateJobPlan {
     QString title;
-    std::string deviceAddress;
+    Ipv4Address deviceAddress{0};
     std::uint16_t applicationPort = 0;
     std::uint16_t bootPort = 0;
     std::uint16_t bootPortSecondary = 0;
@@ -60,9 +61,5 @@ UpdateJobReading readUpdateJob(const QString& path);
 
 // The same for a job already in memory; file names are taken as they stand.
 UpdateJobReading readUpdateJobText(const QByteArray& xml);
-
-// A dotted IPv4 address of four decimal numbers 0 to 255 (leading zeros allowed), normalised
-// without them ("192.168.002.205" gives "192.168.2.205"); nullopt for anything else.
-std::optional<std::string> parseDottedIpv4(const QString& text);
 
 } // namespace vaduvizu

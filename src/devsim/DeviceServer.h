@@ -1,6 +1,7 @@
 #pragma once
 
-#include "update/SimulatedDevice.h"
+#include "common/Ipv4Address.h"
+#include "devsim/SimulatedDevice.h"
 
 #include <cstdint>
 #include <deque>
@@ -16,7 +17,7 @@ namespace vaduvizu {
 // impairment relay forwards the public ports to them). Runs on the calling thread.
 class DeviceServer {
 public:
-    DeviceServer(SimulatedDevice& device, const std::string& bindAddress);
+    DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress);
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
@@ -37,7 +38,7 @@ private:
     friend struct ServerHandlers;
 
     SimulatedDevice& m_device;
-    std::string m_bindAddress;
+    Ipv4Address m_bindAddress;
     coap_context_t* m_context = nullptr;
     std::uint16_t m_bootPort = 0;
     std::uint16_t m_applicationPort = 0;

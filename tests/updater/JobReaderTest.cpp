@@ -1,10 +1,10 @@
-#include "update/UpdateJobReader.h"
 #include "common/FileLimits.h"
 #include "common/XmlFile.h"
 #include "support/NotRegularFiles.h"
 #include "support/TempDir.h"
 #include "update/UpdateJobFile.h"
-#include "update/UpdateRunner.h"
+#include "updater/UpdateJobReader.h"
+#include "updater/UpdateRunner.h"
 
 #include <QProcess>
 #include <pugixml.hpp>
@@ -49,7 +49,7 @@ TEST_F(JobReaderTest, ReadsTheJobTheDialogWrites) {
     const UpdateJobReading reading = readUpdateJobText(job());
     ASSERT_TRUE(reading.plan) << reading.error.toStdString();
     const UpdateJobPlan& plan = *reading.plan;
-    EXPECT_EQ(plan.deviceAddress, "192.168.2.205");
+    EXPECT_EQ(plan.deviceAddress.dotted(), "192.168.2.205");
     EXPECT_EQ(plan.applicationPort, 10000);
     EXPECT_EQ(plan.bootPort, 2008);
     EXPECT_EQ(plan.bootPortSecondary, 2007);
@@ -162,20 +162,19 @@ TEST_F(JobReaderTest, TheUpdaterEndsABadJobWithItsExitCode) {
     }
 }
 
+TEST_F(JobReaderTest, TheDeviceAddressMayStandBetweenBlanks) {
+    const UpdateJobReading reading =
+        readUpdateJobText(job(UpdateOption::Firmware, true, QStringLiteral(" 127.0.0.1 ")));
+    ASSERT_TRUE(reading.plan) << reading.error.toStdString();
+    EXPECT_EQ(reading.plan->deviceAddress.dotted(), "127.0.0.1");
+}
+
 TEST_F(JobReaderTest, OperationsNeedNoProtectionElementsUnlessEnabled) {
     QByteArray xml = replaced(job(UpdateOption::Firmware),
                               "<Address_Protection>0x07800</Address_Protection>", "");
     EXPECT_TRUE(readUpdateJobText(xml).plan);
     xml.replace("<Ope_Protection_Enabled />", "<Ope_Protection_Enabled>1</Ope_Protection_Enabled>");
     EXPECT_TRUE(errorOf(xml).contains("Address_Protection is missing"));
-}
-
-TEST(DottedIpv4, AcceptsFourDecimalNumbersOnly) {
-    EXPECT_EQ(parseDottedIpv4("192.168.002.205"), "192.168.2.205");
-    EXPECT_EQ(parseDottedIpv4(" 127.0.0.1 "), "127.0.0.1");
-    for (const char* bad :
-         {"", "1.2.3", "1.2.3.4.5", "1.2.3.256", "1.2.3.-1", "a.b.c.d", "1..3.4", "0001.2.3.4"})
-        EXPECT_FALSE(parseDottedIpv4(bad)) << bad;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "update/UdpImpairment.h"
+#include "devsim/UdpImpairment.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -39,9 +39,9 @@ constexpr std::uint64_t IdleUs = 300'000'000;
 
 } // namespace
 
-UdpImpairment::UdpImpairment(const Impairment& impairment, const std::string& bindAddress)
+UdpImpairment::UdpImpairment(const Impairment& impairment, Ipv4Address bindAddress)
     : m_impairment(impairment) {
-    inet_pton(AF_INET, bindAddress.c_str(), &m_address);
+    m_address.s_addr = htonl(bindAddress.value());
     m_toServer.random.seed(impairment.seed * 2 + 1);
     m_toClient.random.seed(impairment.seed * 2 + 2);
     if (pipe(m_wake) != 0)
