@@ -1,5 +1,6 @@
 # Fails when a source of the core library includes a header of the gui library or of Qt Gui /
-# Qt Widgets: the core must build and run without a display.
+# Qt Widgets: the core must build and run without a display. Nor may it include libcoap, which
+# belongs to the updater and the simulator alone.
 #
 #   cmake -DSOURCE_DIR=<src> -DCORE_SOURCES=<list> -DGUI_SOURCES=<list> -P check-core-includes.cmake
 #
@@ -41,6 +42,8 @@ foreach(source IN LISTS core_sources)
             set(bad "a Qt Gui or Qt Widgets header")
         elseif(header MATCHES "^(${qt_gui_classes})$")
             set(bad "a Qt Gui or Qt Widgets header")
+        elseif(header MATCHES "^coap3?/")
+            set(bad "a libcoap header, which only the updater and the simulator use")
         endif()
         if(bad)
             list(APPEND violations "${path}: includes ${header}, ${bad}")
@@ -50,7 +53,7 @@ endforeach()
 
 if(violations)
     list(JOIN violations "\n" report)
-    message(FATAL_ERROR "The core library must not include window code:\n${report}")
+    message(FATAL_ERROR "The core library must not include window code or libcoap:\n${report}")
 endif()
 list(LENGTH core_sources count)
 message(STATUS "${count} core sources include no window code")
