@@ -6,11 +6,17 @@
 # the user's PROJECTS, checks it, builds and inspects its images with vaduvizu-cli, writes
 # the configuration into a simulated device with the updater, and finally purges the package
 # and checks that none of its files is left. Takes several minutes; not part of the tests.
-# As root. MIRROR overrides the Debian mirror; KEEP_ROOT=1 keeps the root folder.
+# As root. The Debian mirror is the one this machine's apt takes bookworm's main packages from;
+# MIRROR overrides it. KEEP_ROOT=1 keeps the root folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
-mirror=${MIRROR:-http://deb.debian.org/debian}
+mirror=${MIRROR:-$(apt-get indextargets --format '$(REPO_URI)' 'Codename: bookworm' \
+    'Component: main' 'Identifier: Packages' 2>/dev/null | head -n1)}
+if [ -z "$mirror" ]; then
+    echo "This machine's apt has no source of bookworm's main packages: set MIRROR." >&2
+    exit 1
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "Run this as root: it makes a Debian root with debootstrap and chroots into it." >&2
