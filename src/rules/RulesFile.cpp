@@ -146,7 +146,11 @@ void writeRulesFile(const QString& path, const GridTable& uplink, const GridTabl
 }
 
 RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable& downlink) {
-    const RulesFileTexts file = readRulesFileTexts(path);
+    return readRulesFile(readRulesFileTexts(path), path, uplink, downlink);
+}
+
+RulesFileReading readRulesFile(const RulesFileTexts& file, const QString& path, GridTable& uplink,
+                               GridTable& downlink) {
     if (!file.fileFound())
         return {};
     const QString name = QDir::toNativeSeparators(path);

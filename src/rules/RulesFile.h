@@ -233,5 +233,8 @@ struct RulesFileReading {
 // No file leaves the tables as they are. Throws FileError naming the file when it is not
 // well-formed XML or its root lacks one of the two lists; the tables are then unchanged.
 RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable& downlink);
+// The same from the texts already read from the rules file at path.
+RulesFileReading readRulesFile(const RulesFileTexts& file, const QString& path, GridTable& uplink,
+                               GridTable& downlink);
 
 } // namespace vaduvizu
