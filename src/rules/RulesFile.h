@@ -177,29 +177,23 @@ private:
 // FileError naming the file when it cannot be read or is not well-formed XML.
 RulesFileTexts readRulesFileTexts(const QString& path);
 
-// Columns of the rules editor's tables: the row number, then the fields the list's rules carry.
-namespace UplinkColumn {
-inline constexpr int Number = 0;
-inline constexpr int Enable = editorColumn(RuleList::Uplink, RuleAttribute::Enable);
-inline constexpr int StartByte = editorColumn(RuleList::Uplink, RuleAttribute::StartByte);
-inline constexpr int NumByte = editorColumn(RuleList::Uplink, RuleAttribute::NumByte);
-inline constexpr int OnChange = editorColumn(RuleList::Uplink, RuleAttribute::OnChange);
-inline constexpr int OnCMD = editorColumn(RuleList::Uplink, RuleAttribute::OnCMD);
-inline constexpr int OnTimer = editorColumn(RuleList::Uplink, RuleAttribute::OnTimer);
-inline constexpr int Time = editorColumn(RuleList::Uplink, RuleAttribute::Time);
-inline constexpr int FPort = editorColumn(RuleList::Uplink, RuleAttribute::FPort);
-inline constexpr int Mnemonic = editorColumn(RuleList::Uplink, RuleAttribute::Mnemonic);
-inline constexpr int Count = 1 + static_cast<int>(UplinkRuleAttributes.size());
-} // namespace UplinkColumn
-namespace DownlinkColumn {
-inline constexpr int Number = 0;
-inline constexpr int Enable = editorColumn(RuleList::Downlink, RuleAttribute::Enable);
-inline constexpr int StartByte = editorColumn(RuleList::Downlink, RuleAttribute::StartByte);
-inline constexpr int NumByte = editorColumn(RuleList::Downlink, RuleAttribute::NumByte);
-inline constexpr int FPort = editorColumn(RuleList::Downlink, RuleAttribute::FPort);
-inline constexpr int Mnemonic = editorColumn(RuleList::Downlink, RuleAttribute::Mnemonic);
-inline constexpr int Count = 1 + static_cast<int>(DownlinkRuleAttributes.size());
-} // namespace DownlinkColumn
+// Columns of the editor's table of List: the row number, then the fields its rules carry; a
+// field they lack has -1.
+template <RuleList List> struct EditorColumns {
+    static constexpr int Number = 0;
+    static constexpr int Enable = editorColumn(List, RuleAttribute::Enable);
+    static constexpr int StartByte = editorColumn(List, RuleAttribute::StartByte);
+    static constexpr int NumByte = editorColumn(List, RuleAttribute::NumByte);
+    static constexpr int OnChange = editorColumn(List, RuleAttribute::OnChange);
+    static constexpr int OnCMD = editorColumn(List, RuleAttribute::OnCMD);
+    static constexpr int OnTimer = editorColumn(List, RuleAttribute::OnTimer);
+    static constexpr int Time = editorColumn(List, RuleAttribute::Time);
+    static constexpr int FPort = editorColumn(List, RuleAttribute::FPort);
+    static constexpr int Mnemonic = editorColumn(List, RuleAttribute::Mnemonic);
+    static constexpr int Count = 1 + static_cast<int>(ruleAttributes(List).size());
+};
+using UplinkColumn = EditorColumns<RuleList::Uplink>;
+using DownlinkColumn = EditorColumns<RuleList::Downlink>;
 
 // The text a cell of the rules editor gets from a rule: the attribute's text as it stands,
 // or the field's editorTextWhenMissing.
