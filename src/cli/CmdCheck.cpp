@@ -4,7 +4,7 @@
 #include "image/ImageCompiler.h"
 #include "parameters/ParGenCheck.h"
 #include "parameters/ParGenForm.h"
-#include "projects/ProjectStore.h"
+#include "rules/Project.h"
 #include "rules/RulesEditorModel.h"
 #include "texts/TextTable.h"
 #include "update/UpdateCommand.h"
@@ -29,17 +29,17 @@ int runCheck(const QStringList& args, Io& io) {
                << "\" is no project folder\n";
         return ExitError;
     }
-    const ProjectFiles files = projectFilesIn(folder);
-    const QString& parGenPath = files.parameterFile;
-    const QString& rulesPath = files.rulesFile;
+    // Each file is read once, when the first dialog or check needs it.
+    const Project project(folder);
+    const QString& rulesPath = project.files().rulesFile;
     const TextTable texts; // the English texts
 
     try {
-        const ParGenForm form = openParGenForm(parGenPath);
-        RulesEditorModel rules = openRulesEditor(parGenPath);
+        const ParGenForm form = parGenFormFrom(project.parameters());
+        RulesEditorModel rules = openRulesEditor(project);
         if (rules.payloadSizeNotSet())
             io.err << texts[TextPayloadSizeNotSet] << "\n";
-        loadRulesIntoEditor(rules, rulesPath);
+        loadRulesIntoEditor(rules, project);
         const auto notShown = [&](int count, const char* list) {
             if (count > 0)
                 io.err << "vaduvizu-cli check: " << count << " " << list << " rules of \""
@@ -57,12 +57,12 @@ int runCheck(const QStringList& args, Io& io) {
             return ExitFindings;
         }
         // Then everything the build would refuse, so that a project check passes builds.
-        if (!Check_Config_LoraWAN(folder)) {
+        if (!Check_Config_LoraWAN(project)) {
             io.out << defaultText(TextPayloadCheckFailed) << "\n";
             return ExitFindings;
         }
         image::ImageCompiler compiler;
-        compiler.Build_Images(folder); // a refusal is an ImageBuildError: exit 2 below
+        compiler.Build_Images(project); // a refusal is an ImageBuildError: exit 2 below
         return ExitOk;
     } catch (const FileError& error) {
         io.err << "vaduvizu-cli check: " << error.message() << "\n";

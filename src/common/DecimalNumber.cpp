@@ -1,6 +1,7 @@
 #include "common/DecimalNumber.h"
 
 #include <charconv>
+#include <limits>
 
 namespace vaduvizu {
 
@@ -26,6 +27,19 @@ std::optional<qint64> decimalNumber(const QString& text) {
 
 qint64 decimalOr(const QString& text, qint64 fallback) {
     return decimalNumber(text).value_or(fallback);
+}
+
+std::optional<std::int32_t> decimalInteger(std::string_view text) {
+    const std::optional<qint64> value = decimalNumber(text);
+    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+        *value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(*value);
+}
+
+std::optional<std::int32_t> decimalInteger(const QString& text) {
+    const QByteArray bytes = text.toUtf8(); // a non-ASCII digit becomes non-digit bytes
+    return decimalInteger(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 } // namespace vaduvizu

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,5 +16,10 @@ std::optional<qint64> decimalNumber(std::string_view text);
 
 // decimalNumber(text), or fallback when the text is not a decimal integer.
 qint64 decimalOr(const QString& text, qint64 fallback);
+
+// decimalNumber(text) when it fits into 32 signed bits (the width the device reads); nullopt
+// for anything else, blanks included.
+std::optional<std::int32_t> decimalInteger(const QString& text);
+std::optional<std::int32_t> decimalInteger(std::string_view text);
 
 } // namespace vaduvizu

@@ -7,6 +7,7 @@
 #include "image/ImageConversions.h"
 #include "parameters/ParameterFile.h"
 #include "projects/ProjectStore.h"
+#include "rules/Project.h"
 #include "rules/RulesFile.h"
 
 #include <QByteArray>
@@ -70,12 +71,6 @@ bool isY(std::string_view text) {
     return text == "Y" || text == "y";
 }
 
-// The rule is in force when Enable, trimmed and upper-cased, is "Y", or when it is missing.
-bool ruleTaken(const RuleTexts& rule) {
-    const std::optional<std::string_view> enable = rule.text(RuleAttribute::Enable);
-    return !enable || isY(trimmedText(*enable));
-}
-
 // A trigger is set when its text, upper-cased but not trimmed, is "Y".
 std::uint8_t triggerBit(const RuleTexts& rule, RuleAttribute trigger, std::uint8_t bit) {
     const std::optional<std::string_view> text = rule.text(trigger);
@@ -87,7 +82,7 @@ std::uint16_t readRuleList(const RulesFileTexts& file, RuleList list, bool varia
                            std::span<RuleEntry, RuleTableEntries> table, const QString& path) {
     std::size_t count = 0;
     for (const RuleTexts& rule : file.rules(list)) {
-        if (!ruleTaken(rule))
+        if (!compilerEnable(rule))
             continue;
         if (count == table.size())
             throw ImageBuildError(
@@ -119,15 +114,19 @@ ImageCompiler::ImageCompiler()
     : m_parameterBuffer(OutputBufferSize), m_rulesBuffer(OutputBufferSize) {}
 
 void ImageCompiler::Build_Images(const QString& projectFolder) {
+    Build_Images(Project(projectFolder));
+}
+
+void ImageCompiler::Build_Images(const Project& project) {
     m_parameterLength = 0;
     m_rulesLength = 0;
-    m_projectFolder = projectFolder;
+    m_projectFolder = project.folder();
 
     m_parameters.Set_Default_Parameters();
     m_rules.Set_Default_LoRaWAN();
-    Read_Parameter_File();
+    Read_Parameter_File(project);
     putLe32(m_parameters.bytes, RulesAddressOffset, device::RulesImageAddress);
-    Read_Rules_File(device::RulesImageAddress);
+    Read_Rules_File(project, device::RulesImageAddress);
 
     const std::size_t parameterLength = m_parameters.Save_Parameter_Bank(m_parameterBuffer, 0);
     const std::size_t rulesLength = m_rules.Save_LoRaWAN_Bank(m_rulesBuffer, 0);
@@ -135,10 +134,10 @@ void ImageCompiler::Build_Images(const QString& projectFolder) {
     m_rulesLength = rulesLength;
 }
 
-void ImageCompiler::Read_Parameter_File() {
+void ImageCompiler::Read_Parameter_File(const Project& project) {
     using E = ParameterElement;
-    const QString path = projectFilesIn(m_projectFolder).parameterFile;
-    const ParameterValues values = readParameterFile(path);
+    const QString& path = project.files().parameterFile;
+    const ParameterValues& values = project.parameters();
     if (!values.fileFound())
         return; // no parameter file: the defaults stand
     const ParameterReading file(values, path);
@@ -149,7 +148,7 @@ void ImageCompiler::Read_Parameter_File() {
     lora.adaptiveDataRate = file.byte(E::LoRa_Adaptive_DataRate, 0);
     lora.dataRate = dataRateNumber(file.text(E::LoRa_DataRate));
     lora.confirmed = Get_Transmission_Type(file.text(E::LoRa_Transmission_Type));
-    lora.payloadSize = file.byte(E::LoRa_Payload_Size, 1);
+    lora.payloadSize = compilerPayloadSize(values);
     file.hex(E::LoRa_JoinEUI, lora.joinEui);
     lora.transmitInterval = static_cast<std::uint32_t>(file.integer(E::LoRa_Transmit_Interval, 1));
     lora.activationMethod = Get_Activation_Method(file.text(E::LoRa_Activation_Method));
@@ -160,7 +159,7 @@ void ImageCompiler::Read_Parameter_File() {
     } else {
         file.hex(E::LoRa_Application_Key, lora.applicationKey);
     }
-    if (upperAscii(trimmedText(file.text(E::LoRa_FPort))) == u"VARIABLE")
+    if (compilerVariableFramePort(values))
         lora.variableFramePort = 1;
 
     std::span<std::uint8_t> record = m_parameters.bytes;
@@ -200,15 +199,15 @@ void ImageCompiler::Read_Parameter_File() {
     putLe16(record, ParameterRecord::PortCopyOffset, port);
 }
 
-void ImageCompiler::Read_Rules_File(std::uint32_t base) {
+void ImageCompiler::Read_Rules_File(const Project& project, std::uint32_t base) {
     LoRaWANSettings& lora = m_rules.header;
     lora.uplinkTableAddress = base + UplinkTableOffset;
     lora.downlinkTableAddress = base + DownlinkTableOffset;
     lora.uplinkCount = 0;
     lora.downlinkCount = 0;
 
-    const QString path = projectFilesIn(m_projectFolder).rulesFile;
-    const RulesFileTexts file = readRulesFileTexts(path);
+    const QString& path = project.files().rulesFile;
+    const RulesFileTexts& file = project.rules();
     if (!file.fileFound())
         return; // no rules file: both tables stay empty
     // Both lists must be there before any rule is taken: never a half-read rules file.

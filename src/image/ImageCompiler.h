@@ -8,6 +8,10 @@
 #include <span>
 #include <vector>
 
+namespace vaduvizu {
+class Project;
+}
+
 namespace vaduvizu::image {
 
 // Compiles a project folder into the parameter image (bank1.bin) and the rules image
@@ -17,9 +21,12 @@ class ImageCompiler {
 public:
     ImageCompiler();
 
-    // Builds both images of the project into the output buffers.
+    // Builds both images of the project into the output buffers: the parameter file is read,
+    // then the rules file, each only if no reader of the project has read it yet.
     // Throws FileError when a project file cannot be read or parsed, and ImageBuildError when
     // the build is refused; afterwards no image is ready and Write_Images refuses to write.
+    void Build_Images(const Project& project);
+    // The same, reading the project in the folder.
     void Build_Images(const QString& projectFolder);
 
     // Writes both images of the last successful build into the project's "bin" folder as one
@@ -35,8 +42,8 @@ public:
     std::span<const std::uint8_t> rulesImage() const;
 
 private:
-    void Read_Parameter_File();
-    void Read_Rules_File(std::uint32_t base);
+    void Read_Parameter_File(const Project& project);
+    void Read_Rules_File(const Project& project, std::uint32_t base);
 
     QString m_projectFolder;
     ParameterRecord m_parameters;

@@ -1,10 +1,8 @@
 #include "image/ImageConversions.h"
 
-#include "common/DecimalNumber.h"
 #include "parameters/RegionalPlan.h"
 
 #include <array>
-#include <limits>
 
 namespace vaduvizu::image {
 
@@ -46,45 +44,6 @@ int hexDigit(QChar c) {
 }
 
 } // namespace
-
-QString trimmedText(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= u' ')
-        ++begin;
-    while (end > begin && text[end - 1].unicode() <= u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-QString upperAscii(const QString& text) {
-    QString result = text;
-    for (QChar& c : result)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    return result;
-}
-
-std::string_view trimmedText(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
-std::optional<std::int32_t> decimalInteger(std::string_view text) {
-    const std::optional<qint64> value = decimalNumber(text);
-    if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(*value);
-}
-
-std::optional<std::int32_t> decimalInteger(const QString& text) {
-    const QByteArray bytes = text.toUtf8(); // a non-ASCII digit becomes non-digit bytes
-    return decimalInteger(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
 
 std::uint8_t Get_Band_Code(const QString& text) {
     return codeOf(Bands, text);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/DecimalNumber.h"
+#include "common/TextReading.h"
+
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -11,19 +14,11 @@ namespace vaduvizu::image {
 // How the image compiler reads the texts of the project files. Each rule is deliberately
 // narrow: the device gets exactly the bytes the texts stand for, never a guess.
 
-// Removes blanks, TABs, line breaks and other control characters from both ends.
-QString trimmedText(const QString& text);
-
-// Upper-cases the ASCII letters a-z and leaves every other character alone.
-QString upperAscii(const QString& text);
-
-// decimalNumber(text) when it fits into 32 signed bits (the width the device reads); nullopt
-// for anything else, blanks included.
-std::optional<std::int32_t> decimalInteger(const QString& text);
-std::optional<std::int32_t> decimalInteger(std::string_view text);
-
-// UTF-8 bytes without the blanks, TABs, line breaks and control characters at both ends.
-std::string_view trimmedText(std::string_view text);
+// The narrow readings of trimming, upper-casing and 32-bit decimals live in common, where the
+// other readers of project files find them too; the compiler knows them by these names.
+using vaduvizu::decimalInteger;
+using vaduvizu::trimmedText;
+using vaduvizu::upperAscii;
 
 // Byte codes of the LoRaWAN settings; any text outside the lists gives 0.
 std::uint8_t Get_Band_Code(const QString& text);

@@ -2,9 +2,9 @@
 
 #include "common/DecimalNumber.h"
 #include "parameters/ParameterFile.h"
+#include "rules/Project.h"
 #include "texts/TextTable.h"
 
-#include <limits>
 #include <vector>
 
 namespace vaduvizu {
@@ -51,7 +51,7 @@ std::optional<QString> checkTable(const GridTable& table, const std::vector<Rang
                                   int onTimerColumn, int timeColumn, const TextTable& texts) {
     const int rows = rulesToSave(table);
     for (int row = 1; row <= rows; ++row) {
-        if (table.cell(row, 1).trimmed() != u"Y")
+        if (!editorEnable(table.cell(row, 1)))
             continue;
         for (const RangeCheck& check : checks) {
             if (check.column == timeColumn && table.cell(row, onTimerColumn).trimmed() != u"Y")
@@ -69,21 +69,16 @@ std::optional<QString> checkTable(const GridTable& table, const std::vector<Rang
     return std::nullopt;
 }
 
-} // namespace
-
-RulesEditorParameters readRulesEditorParameters(const QString& parGenPath) {
-    RulesEditorParameters parameters;
-    const ParameterValues values = readParameterFile(parGenPath);
-    if (const auto size = values.text(ParameterElement::LoRa_Payload_Size)) {
-        // A size beyond int is no valid payload size either.
-        const qint64 number = decimalOr(*size, 0);
-        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max())
-            parameters.MaxPayloadSize = static_cast<int>(number);
-    }
-    if (const auto port = values.text(ParameterElement::LoRa_FPort))
-        parameters.FPortFixed = port->trimmed().toUpper() != u"VARIABLE";
-    return parameters;
+// The opening's first step on the parameter file's texts.
+RulesEditorModel openedRulesEditor(const ParameterValues& values) {
+    RulesEditorModel model;
+    model.MaxPayloadSize = editorPayloadSize(values);
+    model.FPortFixed = !editorVariableFramePort(values);
+    resetRulesTables(model);
+    return model;
 }
+
+} // namespace
 
 void resetRulesTables(RulesEditorModel& model) {
     const int recordRows = model.FPortFixed ? RulesEditorModel::RecordRowsWithFixedPort
@@ -94,13 +89,17 @@ void resetRulesTables(RulesEditorModel& model) {
     resetTable(model.downlink, recordRows, DownlinkColumn::FPort, model.FPortFixed);
 }
 
+RulesEditorModel openRulesEditor(const Project& project) {
+    return openedRulesEditor(project.parameters());
+}
+
 RulesEditorModel openRulesEditor(const QString& parGenPath) {
-    RulesEditorModel model;
-    const RulesEditorParameters parameters = readRulesEditorParameters(parGenPath);
-    model.MaxPayloadSize = parameters.MaxPayloadSize;
-    model.FPortFixed = parameters.FPortFixed;
-    resetRulesTables(model);
-    return model;
+    return openedRulesEditor(readParameterFile(parGenPath));
+}
+
+void loadRulesIntoEditor(RulesEditorModel& model, const Project& project) {
+    model.rulesFile =
+        readRulesFile(project.rules(), project.files().rulesFile, model.uplink, model.downlink);
 }
 
 void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath) {

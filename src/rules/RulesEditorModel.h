@@ -9,6 +9,7 @@
 
 namespace vaduvizu {
 
+class Project;
 class TextTable;
 
 // Texts of the rules editor's opening and check.
@@ -40,24 +41,19 @@ struct RulesEditorModel {
     bool payloadSizeNotSet() const { return MaxPayloadSize == 0; }
 };
 
-// The parameter file's values the rules editor uses, with its own defaults: payload size 0 when
-// the file, the element or a decimal integer is missing; the frame port variable only when
-// LoRa_FPort, trimmed and upper-cased, is "VARIABLE". Throws FileError when the file exists
-// but is not well-formed.
-struct RulesEditorParameters {
-    int MaxPayloadSize = 0;
-    bool FPortFixed = true;
-};
-RulesEditorParameters readRulesEditorParameters(const QString& parGenPath);
-
 // Gives both tables the row count and FPort visibility of the frame-port mode and resets every
 // record row: its number r - 1, "Y" in Enable and nothing else, hidden cells included.
 void resetRulesTables(RulesEditorModel& model);
 
-// Opens the rules editor on a project in two steps. First the parameter file is read and the
-// tables reset; the editor then shows text 1242 when payloadSizeNotSet() (the opening goes on)
-// and fills the tables from the rules file with loadRulesIntoEditor. Each throws FileError when
-// its file cannot be read or parsed.
+// Opens the rules editor on a project in two steps. First the parameter file is read (the
+// payload size and frame port by editorPayloadSize and editorVariableFramePort) and the tables
+// reset; the editor then shows text 1242 when payloadSizeNotSet() (the opening goes on) and
+// fills the tables from the rules file with loadRulesIntoEditor. Each throws FileError when its
+// file cannot be read or parsed. Given the project, each reads its file only if no reader of
+// the project has read it yet.
+RulesEditorModel openRulesEditor(const Project& project);
+void loadRulesIntoEditor(RulesEditorModel& model, const Project& project);
+// The same, reading the file at the path.
 RulesEditorModel openRulesEditor(const QString& parGenPath);
 void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath);
 

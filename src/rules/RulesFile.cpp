@@ -17,27 +17,10 @@ namespace vaduvizu {
 
 namespace {
 
-static_assert(UplinkRuleAttributes.size() == UplinkColumn::Count - 1);
-static_assert(DownlinkRuleAttributes.size() == DownlinkColumn::Count - 1);
-
 // Start byte column of both tables.
 constexpr int StartByteColumn = 2;
 static_assert(UplinkColumn::StartByte == StartByteColumn &&
               DownlinkColumn::StartByte == StartByteColumn);
-
-// What the editor shows for a missing attribute.
-const char* editorTextForMissing(RuleAttribute a) {
-    switch (a) {
-    case RuleAttribute::Enable:
-        return "Y";
-    case RuleAttribute::OnChange:
-    case RuleAttribute::OnCMD:
-    case RuleAttribute::OnTimer:
-        return "N";
-    default:
-        return "";
-    }
-}
 
 // The rule attribute called name, or nullopt for another name. The list's writing order is
 // tried first, so a rule written here needs one comparison per attribute.
@@ -45,47 +28,39 @@ std::optional<std::size_t> knownAttribute(const char* name, std::span<const Rule
                                           std::size_t& position) {
     if (position < order.size()) {
         const auto expected = static_cast<std::size_t>(order[position]);
-        if (std::strcmp(name, RuleAttributeNames[expected]) == 0) {
+        if (std::strcmp(name, RuleFields[expected].name) == 0) {
             ++position;
             return expected;
         }
     }
-    for (std::size_t i = 0; i < RuleAttributeNames.size(); ++i)
-        if (std::strcmp(name, RuleAttributeNames[i]) == 0)
+    for (std::size_t i = 0; i < RuleFields.size(); ++i)
+        if (std::strcmp(name, RuleFields[i].name) == 0)
             return i;
     return std::nullopt;
 }
 
-template <size_t N>
-void appendRules(pugi::xml_node list, const GridTable& table,
-                 const std::array<RuleAttribute, N>& attributes) {
-    const int rules = rulesToSave(table);
-    for (int row = 1; row <= rules; ++row) {
-        pugi::xml_node rule = list.append_child(RuleElementName);
-        for (size_t k = 0; k < N; ++k)
-            rule.append_attribute(ruleAttributeName(attributes[k]))
-                .set_value(table.cell(row, static_cast<int>(k) + 1).toUtf8().constData());
+void appendRules(pugi::xml_node root, RuleList list, const GridTable& table) {
+    pugi::xml_node rules = root.append_child(ruleListName(list));
+    const int count = rulesToSave(table);
+    for (int row = 1; row <= count; ++row) {
+        pugi::xml_node rule = rules.append_child(RuleElementName);
+        for (const RuleAttribute a : ruleAttributes(list))
+            rule.append_attribute(ruleAttributeName(a))
+                .set_value(table.cell(row, editorColumn(list, a)).toUtf8().constData());
     }
 }
 
 // Fills rows 1 .. of table from rules; returns how many rules found no row.
-template <size_t N>
-int fillRules(GridTable& table, const std::vector<RuleTexts>& rules,
-              const std::array<RuleAttribute, N>& attributes) {
+int fillRules(GridTable& table, const RulesFileTexts& file, RuleList list) {
     int row = 1;
     int notShown = 0;
-    for (const RuleTexts& rule : rules) {
+    for (const RuleTexts& rule : file.rules(list)) {
         if (row >= table.rowCount()) {
             ++notShown;
             continue;
         }
-        for (size_t k = 0; k < N; ++k) {
-            const std::optional<std::string_view> value = rule.text(attributes[k]);
-            table.setCell(
-                row, static_cast<int>(k) + 1,
-                value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()))
-                      : QString::fromLatin1(editorTextForMissing(attributes[k])));
-        }
+        for (const RuleAttribute a : ruleAttributes(list))
+            table.setCell(row, editorColumn(list, a), editorText(rule, a));
         ++row;
     }
     return notShown;
@@ -114,6 +89,12 @@ QList<int> rowsNotSaved(const GridTable& table) {
             rows.append(row);
     }
     return rows;
+}
+
+QString editorText(const RuleTexts& rule, RuleAttribute a) {
+    const std::optional<std::string_view> value = rule.text(a);
+    return value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size()))
+                 : QString::fromLatin1(ruleField(a).editorTextWhenMissing);
 }
 
 RulesFileTexts::RulesFileTexts() = default;
@@ -149,10 +130,7 @@ RulesFileTexts readRulesFileTexts(const QString& path) {
         const auto i = static_cast<std::size_t>(list);
         const pugi::xml_node node = root.child(ruleListName(list));
         file.m_hasList[i] = static_cast<bool>(node);
-        if (list == RuleList::Uplink)
-            RulesFileTexts::readRules(node, UplinkRuleAttributes, file.m_rules[i]);
-        else
-            RulesFileTexts::readRules(node, DownlinkRuleAttributes, file.m_rules[i]);
+        RulesFileTexts::readRules(node, ruleAttributes(list), file.m_rules[i]);
     }
     return file;
 }
@@ -161,15 +139,18 @@ void writeRulesFile(const QString& path, const GridTable& uplink, const GridTabl
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child(RulesRootName);
     doc.append_child(pugi::node_comment).set_value(RulesFileComment);
-    appendRules(root.append_child(ruleListName(RuleList::Uplink)), uplink, UplinkRuleAttributes);
-    appendRules(root.append_child(ruleListName(RuleList::Downlink)), downlink,
-                DownlinkRuleAttributes);
+    appendRules(root, RuleList::Uplink, uplink);
+    appendRules(root, RuleList::Downlink, downlink);
     // The file's folder is the project folder: never write through a link out of it.
     saveFile(projectFileWriteTarget(QFileInfo(path).absolutePath(), path), rawXmlBytes(doc));
 }
 
 RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable& downlink) {
-    const RulesFileTexts file = readRulesFileTexts(path);
+    return readRulesFile(readRulesFileTexts(path), path, uplink, downlink);
+}
+
+RulesFileReading readRulesFile(const RulesFileTexts& file, const QString& path, GridTable& uplink,
+                               GridTable& downlink) {
     if (!file.fileFound())
         return {};
     const QString name = QDir::toNativeSeparators(path);
@@ -185,10 +166,8 @@ RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable
     }
     RulesFileReading reading;
     reading.found = true;
-    reading.uplinkRulesNotShown =
-        fillRules(uplink, file.rules(RuleList::Uplink), UplinkRuleAttributes);
-    reading.downlinkRulesNotShown =
-        fillRules(downlink, file.rules(RuleList::Downlink), DownlinkRuleAttributes);
+    reading.uplinkRulesNotShown = fillRules(uplink, file, RuleList::Uplink);
+    reading.downlinkRulesNotShown = fillRules(downlink, file, RuleList::Downlink);
     return reading;
 }
 

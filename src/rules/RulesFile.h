@@ -31,7 +31,7 @@ constexpr const char* ruleListName(RuleList list) {
     return RuleListNames[static_cast<std::size_t>(list)];
 }
 
-// The attributes of a rule, in file order.
+// The fields of a rule, in file order; RuleFields describes each of them.
 enum class RuleAttribute {
     Enable,
     StartByte,
@@ -43,26 +43,88 @@ enum class RuleAttribute {
     FPort,
     Mnemonic,
 };
-inline constexpr std::size_t RuleAttributeCount = 9;
-inline constexpr std::array<const char*, RuleAttributeCount> RuleAttributeNames = {
-    "Enable", "StartByte", "NumByte", "OnChange", "OnCMD", "OnTimer", "Time", "FPort", "Mnemonic",
-};
-static_assert(static_cast<std::size_t>(RuleAttribute::Mnemonic) + 1 == RuleAttributeCount);
 
-constexpr const char* ruleAttributeName(RuleAttribute a) {
-    return RuleAttributeNames[static_cast<std::size_t>(a)];
+// One field of a rule: the attribute that holds it in the file, the lists whose rules carry
+// it, and what the rules editor shows for a rule that lacks it.
+struct RuleField {
+    RuleAttribute attribute;
+    const char* name; // the attribute's name in the file; no other place spells it
+    bool uplink;      // uplink rules carry it
+    bool downlink;    // downlink rules carry it
+    const char* editorTextWhenMissing;
+};
+
+// The one table of a rule's fields, in file order. The attribute names, each list's
+// attributes in writing order and the columns of the editor's tables all follow from it.
+inline constexpr std::array<RuleField, 9> RuleFields = {{
+    {RuleAttribute::Enable, "Enable", true, true, "Y"},
+    {RuleAttribute::StartByte, "StartByte", true, true, ""},
+    {RuleAttribute::NumByte, "NumByte", true, true, ""},
+    {RuleAttribute::OnChange, "OnChange", true, false, "N"},
+    {RuleAttribute::OnCMD, "OnCMD", true, false, "N"},
+    {RuleAttribute::OnTimer, "OnTimer", true, false, "N"},
+    {RuleAttribute::Time, "Time", true, false, ""},
+    {RuleAttribute::FPort, "FPort", true, true, ""},
+    {RuleAttribute::Mnemonic, "Mnemonic", true, true, ""},
+}};
+inline constexpr std::size_t RuleAttributeCount = RuleFields.size();
+
+constexpr const RuleField& ruleField(RuleAttribute a) {
+    return RuleFields[static_cast<std::size_t>(a)];
 }
 
-// The attributes each list's rules carry, in writing order.
-inline constexpr std::array<RuleAttribute, 9> UplinkRuleAttributes = {
-    RuleAttribute::Enable,   RuleAttribute::StartByte, RuleAttribute::NumByte,
-    RuleAttribute::OnChange, RuleAttribute::OnCMD,     RuleAttribute::OnTimer,
-    RuleAttribute::Time,     RuleAttribute::FPort,     RuleAttribute::Mnemonic,
-};
-inline constexpr std::array<RuleAttribute, 5> DownlinkRuleAttributes = {
-    RuleAttribute::Enable, RuleAttribute::StartByte, RuleAttribute::NumByte,
-    RuleAttribute::FPort,  RuleAttribute::Mnemonic,
-};
+constexpr bool ruleFieldsInAttributeOrder() {
+    for (std::size_t i = 0; i < RuleFields.size(); ++i)
+        if (static_cast<std::size_t>(RuleFields[i].attribute) != i)
+            return false;
+    return true;
+}
+static_assert(ruleFieldsInAttributeOrder(), "each field stands at its attribute's position");
+
+constexpr const char* ruleAttributeName(RuleAttribute a) {
+    return ruleField(a).name;
+}
+
+constexpr bool listCarries(RuleList list, const RuleField& field) {
+    return list == RuleList::Uplink ? field.uplink : field.downlink;
+}
+
+// How many attributes the rules of list carry.
+constexpr std::size_t ruleAttributeCount(RuleList list) {
+    std::size_t count = 0;
+    for (const RuleField& field : RuleFields)
+        count += listCarries(list, field) ? 1 : 0;
+    return count;
+}
+
+// The attributes the rules of list carry, in writing order.
+template <RuleList List>
+constexpr std::array<RuleAttribute, ruleAttributeCount(List)> ruleAttributesOf() {
+    std::array<RuleAttribute, ruleAttributeCount(List)> attributes{};
+    std::size_t k = 0;
+    for (const RuleField& field : RuleFields)
+        if (listCarries(List, field))
+            attributes[k++] = field.attribute;
+    return attributes;
+}
+inline constexpr auto UplinkRuleAttributes = ruleAttributesOf<RuleList::Uplink>();
+inline constexpr auto DownlinkRuleAttributes = ruleAttributesOf<RuleList::Downlink>();
+
+constexpr std::span<const RuleAttribute> ruleAttributes(RuleList list) {
+    if (list == RuleList::Uplink)
+        return UplinkRuleAttributes;
+    return DownlinkRuleAttributes;
+}
+
+// The column of the editor's table of list that shows attribute a: after the row-number
+// column, the list's attributes in writing order. -1 when the list's rules lack it.
+constexpr int editorColumn(RuleList list, RuleAttribute a) {
+    const std::span<const RuleAttribute> attributes = ruleAttributes(list);
+    for (std::size_t k = 0; k < attributes.size(); ++k)
+        if (attributes[k] == a)
+            return static_cast<int>(k) + 1;
+    return -1;
+}
 
 // The attribute texts of one rule as the file holds them.
 class RuleTexts {
@@ -115,26 +177,27 @@ private:
 // FileError naming the file when it cannot be read or is not well-formed XML.
 RulesFileTexts readRulesFileTexts(const QString& path);
 
-// Columns of the rules editor's tables. The field columns hold the rule's attributes in file
-// order: attribute k of a rule lives in column k + 1.
-namespace UplinkColumn {
-enum : int {
-    Number,
-    Enable,
-    StartByte,
-    NumByte,
-    OnChange,
-    OnCMD,
-    OnTimer,
-    Time,
-    FPort,
-    Mnemonic,
-    Count
+// Columns of the editor's table of List: the row number, then the fields its rules carry; a
+// field they lack has -1.
+template <RuleList List> struct EditorColumns {
+    static constexpr int Number = 0;
+    static constexpr int Enable = editorColumn(List, RuleAttribute::Enable);
+    static constexpr int StartByte = editorColumn(List, RuleAttribute::StartByte);
+    static constexpr int NumByte = editorColumn(List, RuleAttribute::NumByte);
+    static constexpr int OnChange = editorColumn(List, RuleAttribute::OnChange);
+    static constexpr int OnCMD = editorColumn(List, RuleAttribute::OnCMD);
+    static constexpr int OnTimer = editorColumn(List, RuleAttribute::OnTimer);
+    static constexpr int Time = editorColumn(List, RuleAttribute::Time);
+    static constexpr int FPort = editorColumn(List, RuleAttribute::FPort);
+    static constexpr int Mnemonic = editorColumn(List, RuleAttribute::Mnemonic);
+    static constexpr int Count = 1 + static_cast<int>(ruleAttributes(List).size());
 };
-}
-namespace DownlinkColumn {
-enum : int { Number, Enable, StartByte, NumByte, FPort, Mnemonic, Count };
-}
+using UplinkColumn = EditorColumns<RuleList::Uplink>;
+using DownlinkColumn = EditorColumns<RuleList::Downlink>;
+
+// The text a cell of the rules editor gets from a rule: the attribute's text as it stands,
+// or the field's editorTextWhenMissing.
+QString editorText(const RuleTexts& rule, RuleAttribute a);
 
 // Rows the writer takes from a table: rows 1 .. n, where row n + 1 is the first row whose
 // start byte is empty after trimming blanks (or n is the last row).
@@ -164,5 +227,8 @@ struct RulesFileReading {
 // No file leaves the tables as they are. Throws FileError naming the file when it is not
 // well-formed XML or its root lacks one of the two lists; the tables are then unchanged.
 RulesFileReading readRulesFile(const QString& path, GridTable& uplink, GridTable& downlink);
+// The same from the texts already read from the rules file at path.
+RulesFileReading readRulesFile(const RulesFileTexts& file, const QString& path, GridTable& uplink,
+                               GridTable& downlink);
 
 } // namespace vaduvizu

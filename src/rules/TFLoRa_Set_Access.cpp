@@ -5,6 +5,7 @@
 #include "projects/ProjectStore.h"
 #include "rules/GridRowCommands.h"
 #include "rules/GridViewCommands.h"
+#include "rules/Project.h"
 #include "rules/RulesFile.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
@@ -175,11 +176,12 @@ void TFLoRa_Set_Access::setHeaders() {
 }
 
 void TFLoRa_Set_Access::FormShow() {
-    const ProjectFiles files = projectFilePaths(m_context.state);
+    // Each file is read when the opening comes to it, once.
+    const Project project(m_context.state);
     RulesEditorModel opened;
     // A parameter file that cannot be read leaves the payload size unset and the frame port
     // fixed; its error is shown before the editor opens.
-    if (!guarded(this, m_context.boxes, [&] { opened = openRulesEditor(files.parameterFile); }))
+    if (!guarded(this, m_context.boxes, [&] { opened = openRulesEditor(project); }))
         resetRulesTables(opened);
     m_uplinkModel->replaceTable([&] {
         m_downlinkModel->replaceTable([&] {
@@ -194,7 +196,7 @@ void TFLoRa_Set_Access::FormShow() {
     m_uplinkModel->replaceTable([&] {
         m_downlinkModel->replaceTable([&] {
             // A rules file that cannot be read leaves the tables empty.
-            guarded(this, m_context.boxes, [&] { loadRulesIntoEditor(m_model, files.rulesFile); });
+            guarded(this, m_context.boxes, [&] { loadRulesIntoEditor(m_model, project); });
         });
     });
     m_model.Do_Copy_Uplink = false;

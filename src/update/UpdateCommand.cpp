@@ -1,39 +1,24 @@
 #include "update/UpdateCommand.h"
 
+#include "common/DecimalNumber.h"
 #include "common/FileError.h"
 #include "image/ImageCompiler.h"
-#include "image/ImageConversions.h"
-#include "parameters/ParameterFile.h"
-#include "projects/ProjectStore.h"
-#include "rules/RulesFile.h"
-
-#include <QDir>
+#include "rules/Project.h"
 
 namespace vaduvizu {
 
-namespace {
-
-// The payload size of the parameter file: 0 when the file, the element or a number is missing.
-int payloadSize(const QString& parameterFile) {
-    const std::optional<QString> text =
-        readParameterFile(parameterFile).text(ParameterElement::LoRa_Payload_Size);
-    return text ? image::decimalInteger(*text).value_or(0) : 0;
+bool Check_Config_LoraWAN(const QString& projectFolder) {
+    return Check_Config_LoraWAN(Project(projectFolder));
 }
 
-} // namespace
-
-bool Check_Config_LoraWAN(const QString& projectFolder) {
-    const ProjectFiles files = projectFilesIn(projectFolder);
-    const int payload = payloadSize(files.parameterFile);
-
+bool Check_Config_LoraWAN(const Project& project) {
+    const int payload = payloadCheckPayloadSize(project.parameters());
     // Without the list (or the whole file) there is nothing to check.
-    const RulesFileTexts rules = readRulesFileTexts(files.rulesFile);
-    for (const RuleTexts& rule : rules.rules(RuleList::Uplink)) {
-        // Only the exact text "Y" enables a rule here; a missing Enable does not.
-        if (rule.text(RuleAttribute::Enable) != "Y")
+    for (const RuleTexts& rule : project.rules().rules(RuleList::Uplink)) {
+        if (!payloadCheckEnable(rule))
             continue;
         const std::optional<std::string_view> numByte = rule.text(RuleAttribute::NumByte);
-        const long long count = numByte ? image::decimalInteger(*numByte).value_or(-1) : -1;
+        const long long count = numByte ? decimalInteger(*numByte).value_or(-1) : -1;
         if (count < 0 || count > static_cast<long long>(payload) - 2)
             return false;
     }
@@ -43,9 +28,10 @@ bool Check_Config_LoraWAN(const QString& projectFolder) {
 UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QString& projectFolder) {
     using Outcome = UpdateDeviceResult::Outcome;
     try {
-        if (!Check_Config_LoraWAN(projectFolder))
+        const Project project(projectFolder); // read as the check and then the build need it
+        if (!Check_Config_LoraWAN(project))
             return {Outcome::PayloadCheckFailed, {}};
-        compiler.Build_Images(projectFolder);
+        compiler.Build_Images(project);
         compiler.Write_Images();
         return {Outcome::ImagesWritten, {}};
     } catch (const FileError& error) { // also a refused build

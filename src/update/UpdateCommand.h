@@ -4,6 +4,7 @@
 
 namespace vaduvizu {
 
+class Project;
 namespace image {
 class ImageCompiler;
 }
@@ -15,7 +16,10 @@ inline constexpr int TextPayloadCheckFailed = 30;
 // 2. A rule counts as enabled only when its Enable is exactly "Y"; a missing or non-numeric
 // NumByte fails; without a parameter file the payload size is 0. A project without a rules
 // file, or whose rules file has no uplink list, passes (the build then reports the missing list).
-// Throws FileError when a file cannot be read or parsed.
+// Reads the parameter file, then the rules file, each only if no reader of the project has
+// read it yet. Throws FileError when a file cannot be read or parsed.
+bool Check_Config_LoraWAN(const Project& project);
+// The same, reading the project in the folder.
 bool Check_Config_LoraWAN(const QString& projectFolder);
 
 // What the update command found, for the window that runs it.
@@ -30,8 +34,8 @@ struct UpdateDeviceResult {
 };
 
 // The main window's Update_Device up to the update dialog: the payload check, then the build of
-// both images and their writing into the project's bin folder. A file that cannot be read, a
-// refused build or a failed write ends it with a message.
+// both images and their writing into the project's bin folder. Each project file is read once.
+// A file that cannot be read, a refused build or a failed write ends it with a message.
 UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QString& projectFolder);
 
 } // namespace vaduvizu

@@ -1,6 +1,7 @@
 #include "parameters/ParGenForm.h"
 #include "parameters/ParameterFile.h"
 #include "support/CliRun.h"
+#include "support/FileOpens.h"
 #include "support/TempDir.h"
 #include "texts/TextTable.h"
 
@@ -8,6 +9,7 @@
 
 using namespace vaduvizu;
 using vaduvizu::test::CliResult;
+using vaduvizu::test::FileOpens;
 using vaduvizu::test::runCli;
 using vaduvizu::test::TempDir;
 
@@ -122,6 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"MoreRulesThanTheImageCarries", Parameters::Valid, rulesFile(TooManyRules), 2, "",
                   "more than 256 enabled rules", "No image was built"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(CheckCommandReads, EachProjectFileOnceForBothDialogsTheCheckAndTheBuild) {
+    for (const char* name : {"valid", "full-rules", "variable-fport"}) {
+        const QString source = QStringLiteral(VADUVIZU_TEST_DATA "/projects/") + name;
+        TempDir project;
+        for (const QString file : {"ParGen.xml", "LoRaWAN_SetAccess.xml"})
+            project.write(file, TempDir::read(source + "/" + file));
+        FileOpens opens(project.path());
+        const CliResult result = runCli({"check", project.path()});
+        EXPECT_EQ(result.exitCode, 0) << name << ": " << result.err.toStdString();
+        EXPECT_EQ(opens.of("ParGen.xml"), 1) << name;
+        EXPECT_EQ(opens.of("LoRaWAN_SetAccess.xml"), 1) << name;
+    }
+}
 
 TEST(CheckCommandUsage, NeedsOneExistingProjectFolder) {
     TempDir dir;

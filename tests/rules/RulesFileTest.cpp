@@ -175,6 +175,32 @@ TEST_F(RulesFileTest, RawTextsTellMissingFromEmptyInAnyAttributeOrder) {
     EXPECT_EQ(rule.text(RuleAttribute::OnTimer), std::nullopt);
 }
 
+TEST(RuleFields, GiveEachListItsAttributesAndTheEditorItsColumnNumbers) {
+    // Column k of a table shows attribute k of its list's writing order; the numbers are fixed.
+    struct Case {
+        RuleAttribute attribute;
+        const char* name;
+        int uplinkColumn;
+        int downlinkColumn; // -1: downlink rules do not carry it
+    };
+    const Case cases[] = {
+        {RuleAttribute::Enable, "Enable", 1, 1},     {RuleAttribute::StartByte, "StartByte", 2, 2},
+        {RuleAttribute::NumByte, "NumByte", 3, 3},   {RuleAttribute::OnChange, "OnChange", 4, -1},
+        {RuleAttribute::OnCMD, "OnCMD", 5, -1},      {RuleAttribute::OnTimer, "OnTimer", 6, -1},
+        {RuleAttribute::Time, "Time", 7, -1},        {RuleAttribute::FPort, "FPort", 8, 4},
+        {RuleAttribute::Mnemonic, "Mnemonic", 9, 5},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(ruleAttributeName(c.attribute), c.name);
+        EXPECT_EQ(editorColumn(RuleList::Uplink, c.attribute), c.uplinkColumn) << c.name;
+        EXPECT_EQ(editorColumn(RuleList::Downlink, c.attribute), c.downlinkColumn) << c.name;
+    }
+    EXPECT_EQ(UplinkColumn::Count, 10);
+    EXPECT_EQ(DownlinkColumn::Count, 6);
+    EXPECT_EQ(UplinkColumn::Mnemonic, 9);
+    EXPECT_EQ(DownlinkColumn::FPort, 4);
+}
+
 TEST_F(RulesFileTest, MissingFileLeavesTablesAsTheyAre) {
     model.uplink.setCell(1, UplinkColumn::StartByte, "5");
     EXPECT_FALSE(readRulesFile(path, model.uplink, model.downlink).found);

@@ -1,11 +1,13 @@
 #include "update/UpdateCommand.h"
 #include "image/ImageCompiler.h"
 #include "image/TestProject.h"
+#include "support/FileOpens.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace vaduvizu;
+using vaduvizu::test::FileOpens;
 using vaduvizu::test::TempDir;
 using vaduvizu::test::TestProject;
 
@@ -95,6 +97,17 @@ TEST_F(UpdateDeviceSequence, WritesBothImagesWhenTheCheckPasses) {
     EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::ImagesWritten);
     EXPECT_EQ(QFileInfo(project.bin("bank1.bin")).size(), 2048);
     EXPECT_EQ(QFileInfo(project.bin("bank2.bin")).size(), 8192);
+}
+
+TEST_F(UpdateDeviceSequence, ReadsEachProjectFileOnceForTheCheckAndTheBuild) {
+    project.writeParameters({{"LoRa_Payload_Size", "51"}, {"LoRa_FPort", "Variable"}});
+    project.writeRules(R"(<row Enable="Y" StartByte="0" NumByte="49" FPort="5"/>)",
+                       R"(<row Enable="Y" StartByte="4" NumByte="2"/>)");
+    FileOpens opens(project.folder());
+    EXPECT_EQ(runUpdateCommand(compiler, project.folder()).outcome,
+              UpdateDeviceResult::Outcome::ImagesWritten);
+    EXPECT_EQ(opens.of("ParGen.xml"), 1);
+    EXPECT_EQ(opens.of("LoRaWAN_SetAccess.xml"), 1);
 }
 
 TEST_F(UpdateDeviceSequence, ProjectWithoutFilesIsBuiltFromTheDefaults) {
