@@ -7,12 +7,12 @@
 // file and the form without any window.
 #include "WindowsBenchmarkMain.h"
 #include "common/AppState.h"
+#include "grid/GridRowCommands.h"
 #include "parameters/ParGenForm.h"
 #include "parameters/TFParGen.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
 #include "platform/UrlOpener.h"
-#include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/GridTable.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
+#include "grid/GridTable.h"
 #include "rules/RulesFile.h"
 
 #include <QString>

@@ -7,7 +7,7 @@
 #include "common/AppState.h"
 #include "common/FileError.h"
 #include "common/FileLimits.h"
-#include "common/GridTable.h"
+#include "grid/GridTable.h"
 #include "parameters/ParameterFile.h"
 #include "rules/RulesFile.h"
 #include "support/NotRegularFiles.h"

@@ -1,5 +1,7 @@
 #include "common/AppState.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
+#include "grid/GridTableModel.h"
+#include "grid/GridView.h"
 #include "rules/RulesFile.h"
 #include "rules/TFLoRa_Set_Access.h"
 #include "support/CliRun.h"
@@ -8,8 +10,6 @@
 #include "support/TempDir.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
-#include "widgets/GridTableModel.h"
-#include "widgets/GridView.h"
 
 #include <QDir>
 #include <QHeaderView>
