@@ -6,8 +6,8 @@ cmake_minimum_required(VERSION 3.25)
 #   cmake -DSOURCE_DIR=<src> -P check-folder-levels.cmake
 
 # Lowest first; a folder may include only from folders before it.
-set(levels common platform widgets grid texts projects parameters rules image update app cli updater
-    devsim)
+set(levels common platform widgets grid texts about options projects parameters rules image update
+    app cli updater devsim)
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
 set(violations "")
