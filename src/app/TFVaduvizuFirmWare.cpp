@@ -201,7 +201,7 @@ void TFVaduvizuFirmWare::Create_Windows() {
     m_boot = new TFBoot(
         m_context, m_seams,
         [this](const QString& program, const QString& parameter) {
-            Start_Program(program, parameter, false);
+            Start_Program(program, parameter);
         },
         this);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this);
@@ -358,9 +358,7 @@ void TFVaduvizuFirmWare::Update_Device() {
     }
 }
 
-LaunchOutcome TFVaduvizuFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter,
-                                                bool tipo) {
-    Q_UNUSED(tipo);
+LaunchOutcome TFVaduvizuFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter) {
     LaunchOutcome outcome;
     {
         // A window that does not repaint for minutes is offered for killing by the desktop;
