@@ -71,9 +71,9 @@ std::optional<QString> checkTable(const GridTable& table, const std::vector<Rang
 
 } // namespace
 
-RulesEditorParameters readRulesEditorParameters(const QString& parGenPath) {
+RulesEditorParameters readRulesEditorParameters(const QString& parameterFilePath) {
     RulesEditorParameters parameters;
-    const ParameterValues values = readParameterFile(parGenPath);
+    const ParameterValues values = readParameterFile(parameterFilePath);
     if (const auto size = values.text(ParameterElement::LoRa_Payload_Size)) {
         // A size beyond int is no valid payload size either.
         const qint64 number = decimalOr(*size, 0);
@@ -94,17 +94,17 @@ void resetRulesTables(RulesEditorModel& model) {
     resetTable(model.downlink, recordRows, DownlinkColumn::FPort, model.FPortFixed);
 }
 
-RulesEditorModel openRulesEditor(const QString& parGenPath) {
+RulesEditorModel openRulesEditor(const QString& parameterFilePath) {
     RulesEditorModel model;
-    const RulesEditorParameters parameters = readRulesEditorParameters(parGenPath);
+    const RulesEditorParameters parameters = readRulesEditorParameters(parameterFilePath);
     model.MaxPayloadSize = parameters.MaxPayloadSize;
     model.FPortFixed = parameters.FPortFixed;
     resetRulesTables(model);
     return model;
 }
 
-void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath) {
-    model.rulesFile = readRulesFile(rulesPath, model.uplink, model.downlink);
+void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesFilePath) {
+    model.rulesFile = readRulesFile(rulesFilePath, model.uplink, model.downlink);
 }
 
 GridTable& rulesTable(RulesEditorModel& model, RulesPage page) {

@@ -48,7 +48,7 @@ struct RulesEditorParameters {
     int MaxPayloadSize = 0;
     bool FPortFixed = true;
 };
-RulesEditorParameters readRulesEditorParameters(const QString& parGenPath);
+RulesEditorParameters readRulesEditorParameters(const QString& parameterFilePath);
 
 // Gives both tables the row count and FPort visibility of the frame-port mode and resets every
 // record row: its number r - 1, "Y" in Enable and nothing else, hidden cells included.
@@ -58,8 +58,8 @@ void resetRulesTables(RulesEditorModel& model);
 // tables reset; the editor then shows text 1242 when payloadSizeNotSet() (the opening goes on)
 // and fills the tables from the rules file with loadRulesIntoEditor. Each throws FileError when
 // its file cannot be read or parsed.
-RulesEditorModel openRulesEditor(const QString& parGenPath);
-void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath);
+RulesEditorModel openRulesEditor(const QString& parameterFilePath);
+void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesFilePath);
 
 // The editor's two pages, each with its table.
 enum class RulesPage { Uplink, Downlink };
