@@ -113,11 +113,11 @@ BENCHMARK(BM_BuildAndWriteImages)->Unit(benchmark::kMicrosecond)->Repetitions(9)
 // The same 2048 + 8192 bytes written through the safe-save helper alone.
 void BM_SafeSaveSameBytes(benchmark::State& state) {
     FullProject project;
-    const QByteArray bank1(2048, '\x5A');
-    const QByteArray bank2(8192, '\xA5');
+    const QByteArray parameterImage(2048, '\x5A');
+    const QByteArray rulesImage(8192, '\xA5');
     for (auto _ : state) {
-        saveFile(project.file("bin/bank1.bin"), bank1);
-        saveFile(project.file("bin/bank2.bin"), bank2);
+        saveFile(project.file("bin/bank1.bin"), parameterImage);
+        saveFile(project.file("bin/bank2.bin"), rulesImage);
     }
 }
 BENCHMARK(BM_SafeSaveSameBytes)->Unit(benchmark::kMicrosecond)->Repetitions(9);
@@ -128,8 +128,8 @@ void BM_BuildAndWriteToSafeSaveRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     FullProject project;
     image::ImageCompiler compiler;
-    const QByteArray bank1(2048, '\x5A');
-    const QByteArray bank2(8192, '\xA5');
+    const QByteArray parameterImage(2048, '\x5A');
+    const QByteArray rulesImage(8192, '\xA5');
     Clock::duration full{};
     Clock::duration plain{};
     for (auto _ : state) {
@@ -137,8 +137,8 @@ void BM_BuildAndWriteToSafeSaveRatio(benchmark::State& state) {
         compiler.Build_Images(project.folder());
         compiler.Write_Images();
         const auto t1 = Clock::now();
-        saveFile(project.file("bin/bank1.bin"), bank1);
-        saveFile(project.file("bin/bank2.bin"), bank2);
+        saveFile(project.file("bin/bank1.bin"), parameterImage);
+        saveFile(project.file("bin/bank2.bin"), rulesImage);
         const auto t2 = Clock::now();
         full += t1 - t0;
         plain += t2 - t1;

@@ -7,12 +7,12 @@
 // file and the form without any window.
 #include "WindowsBenchmarkMain.h"
 #include "common/AppState.h"
+#include "grid/GridRowCommands.h"
 #include "parameters/ParGenForm.h"
 #include "parameters/TFParGen.h"
 #include "platform/HttpClient.h"
 #include "platform/MessageBoxes.h"
 #include "platform/UrlOpener.h"
-#include "rules/GridRowCommands.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 
@@ -60,9 +60,11 @@ struct FullProject {
         form.CB_ModbusTCPSlave_En_GAT = true;
         form.E_ModbusTCPSlave_Port = QStringLiteral("1502");
         form.CB_ModbusTCPSlave_ReadInput = true;
-        saveParGenForm(form, parGenPath());
+        saveParGenForm(form, parameterFilePath());
     }
-    QString parGenPath() const { return state.activeProjectFolder + QStringLiteral("/ParGen.xml"); }
+    QString parameterFilePath() const {
+        return state.activeProjectFolder + QStringLiteral("/ParGen.xml");
+    }
 };
 
 void BM_OpenParGenDialog(benchmark::State& state) {
@@ -97,7 +99,7 @@ BENCHMARK(BM_OpenParGenDialog)
 void BM_OpenParGenForm(benchmark::State& state) {
     const FullProject project;
     for (auto _ : state) {
-        const ParGenForm form = openParGenForm(project.parGenPath());
+        const ParGenForm form = openParGenForm(project.parameterFilePath());
         if (form.E_ModbusTCPSlave_Port != QStringLiteral("1502"))
             state.SkipWithError("the full parameter file did not open as expected");
         benchmark::DoNotOptimize(form);

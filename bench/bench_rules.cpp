@@ -14,13 +14,13 @@ namespace {
 
 struct FullProject {
     QTemporaryDir dir;
-    QString parGenPath = dir.filePath("ParGen.xml");
-    QString rulesPath = dir.filePath("LoRaWAN_SetAccess.xml");
+    QString parameterFilePath = dir.filePath("ParGen.xml");
+    QString rulesFilePath = dir.filePath("LoRaWAN_SetAccess.xml");
 
     FullProject() {
-        saveParGenForm(defaultParGenForm(), parGenPath);
-        RulesEditorModel model = openRulesEditor(parGenPath);
-        loadRulesIntoEditor(model, rulesPath);
+        saveParGenForm(defaultParGenForm(), parameterFilePath);
+        RulesEditorModel model = openRulesEditor(parameterFilePath);
+        loadRulesIntoEditor(model, rulesFilePath);
         for (int row = 1; row < model.uplink.rowCount(); ++row) {
             const QStringList uplink = {
                 "Y", QString::number(row * 6 % 1537),          "10", "Y", "N", "Y", "60",
@@ -32,7 +32,7 @@ struct FullProject {
             for (int k = 0; k < downlink.size(); ++k)
                 model.downlink.setCell(row, k + 1, downlink[k]);
         }
-        writeRulesFile(rulesPath, model.uplink, model.downlink);
+        writeRulesFile(rulesFilePath, model.uplink, model.downlink);
     }
 };
 
@@ -40,8 +40,8 @@ void BM_OpenRulesEditorAndCheck(benchmark::State& state) {
     const FullProject project;
     const TextTable texts;
     for (auto _ : state) {
-        RulesEditorModel model = openRulesEditor(project.parGenPath);
-        loadRulesIntoEditor(model, project.rulesPath);
+        RulesEditorModel model = openRulesEditor(project.parameterFilePath);
+        loadRulesIntoEditor(model, project.rulesFilePath);
         const std::optional<QString> failure = checkRules(model, texts);
         if (failure || model.uplink.cell(256, UplinkColumn::StartByte).isEmpty())
             state.SkipWithError("the full rules file did not open as expected");

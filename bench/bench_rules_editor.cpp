@@ -67,13 +67,13 @@ public:
 struct FullProject {
     QTemporaryDir dir;
     QString folder = dir.filePath(QStringLiteral("PROJECTS/Full"));
-    QString parGenPath = folder + QStringLiteral("/ParGen.xml");
-    QString rulesPath = folder + QStringLiteral("/LoRaWAN_SetAccess.xml");
+    QString parameterFilePath = folder + QStringLiteral("/ParGen.xml");
+    QString rulesFilePath = folder + QStringLiteral("/LoRaWAN_SetAccess.xml");
 
     FullProject() {
         QDir().mkpath(folder + QStringLiteral("/bin"));
-        saveParGenForm(defaultParGenForm(), parGenPath);
-        RulesEditorModel model = openRulesEditor(parGenPath); // fixed port: 256 rows to fill
+        saveParGenForm(defaultParGenForm(), parameterFilePath);
+        RulesEditorModel model = openRulesEditor(parameterFilePath); // fixed port: 256 rows to fill
         for (int row = 1; row < model.uplink.rowCount(); ++row) {
             const QStringList uplink = {"Y",
                                         QString::number(row * 6 % 1537),
@@ -92,9 +92,9 @@ struct FullProject {
             for (int k = 0; k < downlink.size(); ++k)
                 model.downlink.setCell(row, k + 1, downlink[k]);
         }
-        writeRulesFile(rulesPath, model.uplink, model.downlink);
+        writeRulesFile(rulesFilePath, model.uplink, model.downlink);
         // Then the frame port becomes variable.
-        QFile file(parGenPath);
+        QFile file(parameterFilePath);
         file.open(QIODevice::ReadOnly);
         QByteArray xml = file.readAll();
         file.close();
@@ -161,8 +161,8 @@ void BM_RulesEditorWindowVsModel(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        RulesEditorModel opened = openRulesEditor(project.parGenPath);
-        loadRulesIntoEditor(opened, project.rulesPath);
+        RulesEditorModel opened = openRulesEditor(project.parameterFilePath);
+        loadRulesIntoEditor(opened, project.rulesFilePath);
         model.push_back(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
         benchmark::DoNotOptimize(opened);
 

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         QDir().mkpath(folder + QStringLiteral("/bin"));
         return folder;
     }();
-    const auto [parGenBytes, rulesBytes] = fuzz::splitInput(data, size);
-    fuzz::writeInput(project + QStringLiteral("/ParGen.xml"), parGenBytes);
-    fuzz::writeInput(project + QStringLiteral("/LoRaWAN_SetAccess.xml"), rulesBytes);
+    const auto [parameterFileBytes, rulesFileBytes] = fuzz::splitInput(data, size);
+    fuzz::writeInput(project + QStringLiteral("/ParGen.xml"), parameterFileBytes);
+    fuzz::writeInput(project + QStringLiteral("/LoRaWAN_SetAccess.xml"), rulesFileBytes);
 
     try {
         compiler.Build_Images(project);

@@ -34,16 +34,16 @@ bool sameTable(const GridTable& a, const GridTable& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const TextTable texts;
-    static const QString parGen = fuzz::scratchFolder() + QStringLiteral("/ParGen.xml");
+    static const QString parameterFile = fuzz::scratchFolder() + QStringLiteral("/ParGen.xml");
     static const QString rules = fuzz::scratchFolder() + QStringLiteral("/LoRaWAN_SetAccess.xml");
     static const QString saved = fuzz::scratchFolder() + QStringLiteral("/Saved.xml");
-    const auto [parGenBytes, rulesBytes] = fuzz::splitInput(data, size);
-    fuzz::writeInput(parGen, parGenBytes);
-    fuzz::writeInput(rules, rulesBytes);
+    const auto [parameterFileBytes, rulesFileBytes] = fuzz::splitInput(data, size);
+    fuzz::writeInput(parameterFile, parameterFileBytes);
+    fuzz::writeInput(rules, rulesFileBytes);
 
     RulesEditorModel model;
     try {
-        model = openRulesEditor(parGen);
+        model = openRulesEditor(parameterFile);
         loadRulesIntoEditor(model, rules);
     } catch (const FileError&) {
         return 0; // the editor shows the message
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FileError&) {
         return 0; // a text the file format cannot hold is refused, not written
     }
-    RulesEditorModel again = openRulesEditor(parGen);
+    RulesEditorModel again = openRulesEditor(parameterFile);
     try {
         loadRulesIntoEditor(again, saved);
     } catch (const FileError& error) {

@@ -2,7 +2,7 @@
 
 #include "app/AppFolders.h"
 #include "common/AppState.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
 #include "texts/TextTable.h"
 #include "update/UpdateSeams.h"
 #include "widgets/AppContext.h"

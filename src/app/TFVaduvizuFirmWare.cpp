@@ -1,10 +1,13 @@
 #include "app/TFVaduvizuFirmWare.h"
 
+#include "about/TFAbout.h"
+#include "about/VersionCheck.h"
 #include "app/AppFolders.h"
 #include "app/SettingsFile.h"
 #include "common/AppState.h"
 #include "common/ProductIdentity.h"
 #include "image/ImageCompiler.h"
+#include "options/TFSoftOptions.h"
 #include "parameters/TFParGen.h"
 #include "platform/MessageBoxes.h"
 #include "platform/UrlOpener.h"
@@ -12,10 +15,7 @@
 #include "projects/TFOpenConf.h"
 #include "rules/TFLoRa_Set_Access.h"
 #include "texts/LanguageFile.h"
-#include "texts/TFAbout.h"
-#include "texts/TFSoftOptions.h"
 #include "texts/TextTable.h"
-#include "texts/VersionCheck.h"
 #include "update/TFBoot.h"
 #include "update/UpdateCommand.h"
 #include "widgets/AppContext.h"
@@ -201,7 +201,7 @@ void TFVaduvizuFirmWare::Create_Windows() {
     m_boot = new TFBoot(
         m_context, m_seams,
         [this](const QString& program, const QString& parameter) {
-            Start_Program(program, parameter, false);
+            Start_Program(program, parameter);
         },
         this);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this);
@@ -357,9 +357,7 @@ void TFVaduvizuFirmWare::Update_Device() {
     }
 }
 
-LaunchOutcome TFVaduvizuFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter,
-                                                bool tipo) {
-    Q_UNUSED(tipo);
+LaunchOutcome TFVaduvizuFirmWare::Start_Program(const QString& NomeSW, const QString& Parameter) {
     LaunchOutcome outcome;
     {
         // A window that does not repaint for minutes is offered for killing by the desktop;

@@ -61,12 +61,10 @@ public:
     const ProjectFiles& projectFiles() const { return m_files; }
 
     // Starts the program NomeSW with the command line Parameter in the application folder (the
-    // user's data folder) and
-    // waits for its end, for at most the wait limit; a program still running then is left
-    // running. Meanwhile the application takes no user input but keeps repainting. A program
-    // that cannot be started is reported in an error box naming it. tipo (start hidden) has no
-    // counterpart for programs on Linux and is not used there.
-    LaunchOutcome Start_Program(const QString& NomeSW, const QString& Parameter, bool tipo);
+    // user's data folder) and waits for its end, for at most the wait limit; a program still
+    // running then is left running. Meanwhile the application takes no user input but keeps
+    // repainting. A program that cannot be started is reported in an error box naming it.
+    LaunchOutcome Start_Program(const QString& NomeSW, const QString& Parameter);
     // The wait limit of Start_Program; tests shorten it.
     void setProgramWaitLimit(int milliseconds) { m_programWaitLimit = milliseconds; }
 

@@ -51,28 +51,29 @@ std::span<const std::uint8_t> bytesOf(const QByteArray& data) {
 
 // Decodes the two images of a project (or two image files) and verifies them.
 int runInspect(const QStringList& args, Io& io) {
-    QString parameterPath;
-    QString rulesPath;
+    QString parameterImagePath;
+    QString rulesImagePath;
     if (args.size() == 1) {
         const ProjectFiles files = projectFilesIn(args.first());
-        parameterPath = files.parameterImage;
-        rulesPath = files.rulesImage;
+        parameterImagePath = files.parameterImage;
+        rulesImagePath = files.rulesImage;
     } else if (args.size() == 2) {
-        parameterPath = args[0];
-        rulesPath = args[1];
+        parameterImagePath = args[0];
+        rulesImagePath = args[1];
     } else {
         throw UsageError{QStringLiteral("expects a project folder or the two image files")};
     }
     const std::optional<ImageFileRead> parameters =
-        readImage(parameterPath, device::ParameterImageSize, io);
-    const std::optional<ImageFileRead> rules = readImage(rulesPath, device::RulesImageSize, io);
+        readImage(parameterImagePath, device::ParameterImageSize, io);
+    const std::optional<ImageFileRead> rules =
+        readImage(rulesImagePath, device::RulesImageSize, io);
     if (!parameters || !rules)
         return ExitError;
 
     const image::ImageReport inspection = image::reportImageFiles(
         {bytesOf(parameters->bytes), parameters->size}, {bytesOf(rules->bytes), rules->size});
-    io.out << QDir::toNativeSeparators(parameterPath) << "\n"
-           << QDir::toNativeSeparators(rulesPath) << "\n";
+    io.out << QDir::toNativeSeparators(parameterImagePath) << "\n"
+           << QDir::toNativeSeparators(rulesImagePath) << "\n";
     for (const QString& line : inspection.lines)
         io.out << line << "\n";
     if (inspection.problems.isEmpty()) {

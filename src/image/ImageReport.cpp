@@ -38,7 +38,7 @@ qsizetype firstNonZero(std::span<const std::uint8_t> bytes, std::size_t from, st
     return it == bytes.begin() + static_cast<std::ptrdiff_t>(to) ? -1 : it - bytes.begin();
 }
 
-void inspectParameters(const ImageFile& file, ImageReport& result) {
+void inspectParameterImage(const ImageFile& file, ImageReport& result) {
     result.lines << QStringLiteral("Parameter image (%1 bytes)").arg(file.size);
     if (file.size != device::ParameterImageSize ||
         file.bytes.size() != device::ParameterImageSize) {
@@ -139,7 +139,7 @@ void inspectTable(std::span<const std::uint8_t> image, const char* name, std::si
                                .arg(stray, 0, 16);
 }
 
-void inspectRules(const ImageFile& file, ImageReport& result) {
+void inspectRulesImage(const ImageFile& file, ImageReport& result) {
     result.lines << QStringLiteral("Rules image (%1 bytes)").arg(file.size);
     if (file.size != device::RulesImageSize || file.bytes.size() != device::RulesImageSize) {
         result.problems << QStringLiteral("The rules image holds %1 bytes instead of %2.")
@@ -195,8 +195,8 @@ ImageReport reportImages(std::span<const std::uint8_t> parameterImage,
 
 ImageReport reportImageFiles(const ImageFile& parameterImage, const ImageFile& rulesImage) {
     ImageReport result;
-    inspectParameters(parameterImage, result);
-    inspectRules(rulesImage, result);
+    inspectParameterImage(parameterImage, result);
+    inspectRulesImage(rulesImage, result);
     return result;
 }
 

@@ -133,8 +133,8 @@ ParGenForm parGenFormFrom(const ParameterValues& values) {
     return form;
 }
 
-ParGenForm openParGenForm(const QString& parGenPath) {
-    return parGenFormFrom(readParameterFile(parGenPath));
+ParGenForm openParGenForm(const QString& parameterFilePath) {
+    return parGenFormFrom(readParameterFile(parameterFilePath));
 }
 
 void bandChanged(ParGenForm& form) {
@@ -178,8 +178,8 @@ ParameterTexts parameterTexts(const ParGenForm& form) {
     return texts;
 }
 
-void saveParGenForm(const ParGenForm& form, const QString& parGenPath) {
-    writeParameterFile(parGenPath, parameterTexts(form));
+void saveParGenForm(const ParGenForm& form, const QString& parameterFilePath) {
+    writeParameterFile(parameterFilePath, parameterTexts(form));
 }
 
 } // namespace vaduvizu

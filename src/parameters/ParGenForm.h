@@ -54,12 +54,12 @@ struct ParGenForm {
 // 192.168.0.5 / 255.255.255.0, gateway 192.168.0.1 disabled, port 502, payload shown.
 ParGenForm defaultParGenForm();
 
-// The form as the dialog shows it on opening: the defaults when the file at parGenPath does
-// not exist, otherwise the file's values (list texts matched without regard to letter case,
-// each missing element replaced by its own default, the data rate falling back to the
+// The form as the dialog shows it on opening: the defaults when the file at parameterFilePath
+// does not exist, otherwise the file's values (list texts matched without regard to letter
+// case, each missing element replaced by its own default, the data rate falling back to the
 // band's first item); the payload box is always recomputed.
 // Throws FileError naming the file when it is not well-formed XML.
-ParGenForm openParGenForm(const QString& parGenPath);
+ParGenForm openParGenForm(const QString& parameterFilePath);
 
 // The same, from values already read.
 ParGenForm parGenFormFrom(const ParameterValues& values);
@@ -79,6 +79,6 @@ void Set_Max_Payload_Size(ParGenForm& form);
 ParameterTexts parameterTexts(const ParGenForm& form);
 
 // Writes the parameter file from the form. Throws FileError when it cannot be written.
-void saveParGenForm(const ParGenForm& form, const QString& parGenPath);
+void saveParGenForm(const ParGenForm& form, const QString& parameterFilePath);
 
 } // namespace vaduvizu

@@ -75,7 +75,6 @@ public:
     }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
 
 private:
     int m_fd;

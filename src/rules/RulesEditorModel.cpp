@@ -93,8 +93,8 @@ RulesEditorModel openRulesEditor(const Project& project) {
     return openedRulesEditor(project.parameters());
 }
 
-RulesEditorModel openRulesEditor(const QString& parGenPath) {
-    return openedRulesEditor(readParameterFile(parGenPath));
+RulesEditorModel openRulesEditor(const QString& parameterFilePath) {
+    return openedRulesEditor(readParameterFile(parameterFilePath));
 }
 
 void loadRulesIntoEditor(RulesEditorModel& model, const Project& project) {
@@ -102,8 +102,8 @@ void loadRulesIntoEditor(RulesEditorModel& model, const Project& project) {
         readRulesFile(project.rules(), project.files().rulesFile, model.uplink, model.downlink);
 }
 
-void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath) {
-    model.rulesFile = readRulesFile(rulesPath, model.uplink, model.downlink);
+void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesFilePath) {
+    model.rulesFile = readRulesFile(rulesFilePath, model.uplink, model.downlink);
 }
 
 GridTable& rulesTable(RulesEditorModel& model, RulesPage page) {

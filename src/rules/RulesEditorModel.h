@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/GridTable.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
+#include "grid/GridTable.h"
 #include "rules/RulesFile.h"
 
 #include <QString>
@@ -54,8 +54,8 @@ void resetRulesTables(RulesEditorModel& model);
 RulesEditorModel openRulesEditor(const Project& project);
 void loadRulesIntoEditor(RulesEditorModel& model, const Project& project);
 // The same, reading the file at the path.
-RulesEditorModel openRulesEditor(const QString& parGenPath);
-void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesPath);
+RulesEditorModel openRulesEditor(const QString& parameterFilePath);
+void loadRulesIntoEditor(RulesEditorModel& model, const QString& rulesFilePath);
 
 // The editor's two pages, each with its table.
 enum class RulesPage { Uplink, Downlink };

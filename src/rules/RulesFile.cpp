@@ -4,7 +4,7 @@
 #include "common/SafeSave.h"
 #include "common/WriteTarget.h"
 #include "common/XmlFile.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,17 +1,17 @@
 #include "rules/TFLoRa_Set_Access.h"
 
 #include "common/AppState.h"
+#include "grid/GridRowCommands.h"
+#include "grid/GridTableModel.h"
+#include "grid/GridView.h"
+#include "grid/GridViewCommands.h"
 #include "platform/MessageBoxes.h"
 #include "projects/ProjectStore.h"
-#include "rules/GridRowCommands.h"
-#include "rules/GridViewCommands.h"
 #include "rules/Project.h"
 #include "rules/RulesFile.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 #include "widgets/GeneralErrorHandler.h"
-#include "widgets/GridTableModel.h"
-#include "widgets/GridView.h"
 #include "widgets/NamedChild.h"
 
 #include <QHeaderView>

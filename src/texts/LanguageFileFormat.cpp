@@ -81,8 +81,6 @@ public:
         return QStringView(m_buffer.data(), end - m_buffer.data());
     }
 
-    bool hasError() const { return m_decoder.hasError(); }
-
 private:
     QStringDecoder m_decoder;
     bool m_byTable = false;

@@ -68,7 +68,6 @@ void CollapsiblePanel::setExpanded(bool expanded) {
     m_header->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     m_body->setVisible(expanded);
     applyHeight();
-    emit expandedChanged(expanded);
 }
 
 void CollapsiblePanel::applyHeight() {

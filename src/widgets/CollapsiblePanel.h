@@ -24,13 +24,9 @@ public:
     int headerHeight() const;
 
     void setBodyHeight(int height);
-    int bodyHeight() const { return m_bodyHeight; }
 
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
-
-signals:
-    void expandedChanged(bool expanded);
 
 private:
     void applyHeight();

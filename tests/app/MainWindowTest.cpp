@@ -1,9 +1,9 @@
+#include "about/VersionCheck.h"
 #include "app/SettingsFile.h"
 #include "common/AppState.h"
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
 #include "texts/LanguageFile.h"
-#include "texts/VersionCheck.h"
 
 #include <QApplication>
 #include <QDir>

@@ -20,7 +20,7 @@ protected:
 TEST_F(StartProgramTest, StartsInTheApplicationFolderAndWaitsForTheEnd) {
     writeScript(dir, QStringLiteral("Ethernet_Update"), NotesItsStart);
 
-    const LaunchOutcome outcome = app.window().Start_Program(updater, QString(), false);
+    const LaunchOutcome outcome = app.window().Start_Program(updater, QString());
 
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.ended);
@@ -39,7 +39,7 @@ TEST_F(StartProgramTest, TakesNoInputWhileWaitingButKeepsRunningEventsAndLeavesT
         app.window().close();
     });
 
-    const LaunchOutcome outcome = app.window().Start_Program(updater, QString(), false);
+    const LaunchOutcome outcome = app.window().Start_Program(updater, QString());
 
     EXPECT_TRUE(timerRan) << "events go on during the wait";
     EXPECT_TRUE(app.window().isVisible()) << "neither the click nor the close got through";
@@ -53,7 +53,7 @@ TEST_F(StartProgramTest, TakesNoInputWhileWaitingButKeepsRunningEventsAndLeavesT
 }
 
 TEST_F(StartProgramTest, AProgramThatCannotBeStartedIsReportedByName) {
-    const LaunchOutcome outcome = app.window().Start_Program(updater, QString(), false);
+    const LaunchOutcome outcome = app.window().Start_Program(updater, QString());
 
     EXPECT_FALSE(outcome.started);
     ASSERT_EQ(app.boxes.shown.size(), 1u);

@@ -7,7 +7,7 @@
 #include "common/AppState.h"
 #include "common/FileError.h"
 #include "common/FileLimits.h"
-#include "common/GridTable.h"
+#include "grid/GridTable.h"
 #include "parameters/ParameterFile.h"
 #include "rules/RulesFile.h"
 #include "support/NotRegularFiles.h"
@@ -35,7 +35,7 @@ namespace {
 const QString Data = QStringLiteral(VADUVIZU_TEST_DATA);
 
 // Where an input is placed.
-enum class Role { Parameters, Rules, Language, Bank1, Bank2, BinFolder };
+enum class Role { Parameters, Rules, Language, ParameterImage, RulesImage, BinFolder };
 
 // The exit codes of the commands that read the role's file: check, inspect and build for the
 // project's files, texts and lint-language for a language file.
@@ -198,13 +198,13 @@ std::vector<Row> rows() {
         {"rules-fport-beyond-64-bits.xml", Role::Rules, {Ok, Ok, Ok}},
         {"rules-invalid-utf8.xml", Role::Rules, {Ok, Ok, Ok}},
         // The images.
-        {"bank-one-byte.bin", Role::Bank1, {Ok, Findings, Ok}},
-        {"bank-ones.bin", Role::Bank2, {Ok, Findings, Ok}},
-        {"bank-sparse-1gib", Role::Bank2, {Ok, Findings, Ok}, sparse(qint64(1) << 30)},
-        {"folder", Role::Bank1, {Ok, Refused, Refused}, notRegular(Folder)},
-        {"fifo", Role::Bank2, {Ok, Refused, Refused}, notRegular(Fifo)},
-        {"device", Role::Bank1, {Ok, Refused, Refused}, notRegular(Device)},
-        {"dangling-link", Role::Bank2, {Ok, Refused, Refused}, notRegular(DanglingLink)},
+        {"bank-one-byte.bin", Role::ParameterImage, {Ok, Findings, Ok}},
+        {"bank-ones.bin", Role::RulesImage, {Ok, Findings, Ok}},
+        {"bank-sparse-1gib", Role::RulesImage, {Ok, Findings, Ok}, sparse(qint64(1) << 30)},
+        {"folder", Role::ParameterImage, {Ok, Refused, Refused}, notRegular(Folder)},
+        {"fifo", Role::RulesImage, {Ok, Refused, Refused}, notRegular(Fifo)},
+        {"device", Role::ParameterImage, {Ok, Refused, Refused}, notRegular(Device)},
+        {"dangling-link", Role::RulesImage, {Ok, Refused, Refused}, notRegular(DanglingLink)},
         {"link-out-of-the-project", Role::BinFolder, {Ok, Findings, Refused}, binLinkOut},
         // Language files.
         {"lang-empty.lng", Role::Language, {Ok, Ok}},
@@ -236,9 +236,9 @@ QString roleName(Role role) {
         return QStringLiteral("LoRaWAN_SetAccess.xml");
     case Role::Language:
         return QStringLiteral("Hostile.lng");
-    case Role::Bank1:
+    case Role::ParameterImage:
         return QStringLiteral("bin/bank1.bin");
-    case Role::Bank2:
+    case Role::RulesImage:
         return QStringLiteral("bin/bank2.bin");
     case Role::BinFolder:
         return QStringLiteral("bin");
@@ -368,8 +368,8 @@ void readInProcess(Role role, const QString& path) {
         Read_Lng_File(table, path);
         break;
     }
-    case Role::Bank1:
-    case Role::Bank2:
+    case Role::ParameterImage:
+    case Role::RulesImage:
     case Role::BinFolder:
         break; // read by inspect only
     }

@@ -100,34 +100,34 @@ TEST_F(CliBuild, ProblemsExitWithTwoNamingTheFile) {
 TEST_F(CliBuild, InspectReportsMalformedImages) {
     writeProject();
     ASSERT_EQ(runCli({"build", project.folder()}).exitCode, 0);
-    const QByteArray bank1 = TempDir::read(project.bin("bank1.bin"));
-    const QByteArray bank2 = TempDir::read(project.bin("bank2.bin"));
+    const QByteArray parameterImage = TempDir::read(project.bin("bank1.bin"));
+    const QByteArray rulesImage = TempDir::read(project.bin("bank2.bin"));
     struct Case {
         const char* name;
-        QByteArray parameters;
-        QByteArray rules;
+        QByteArray parameterImage;
+        QByteArray rulesImage;
         const char* problem;
     };
-    QByteArray badChecksum = bank1;
+    QByteArray badChecksum = parameterImage;
     badChecksum[0x28] = 10;
-    QByteArray badAddress = bank2;
+    QByteArray badAddress = rulesImage;
     badAddress[0x48] = 0x10;
-    QByteArray badCount = bank2;
+    QByteArray badCount = rulesImage;
     badCount[0x51] = 0x02; // 513 uplink entries
-    QByteArray strayEntry = bank2;
+    QByteArray strayEntry = rulesImage;
     strayEntry[0x400 + 12 + 3] = 1; // an entry after the one in use
     const Case cases[] = {
-        {"checksum", badChecksum, bank2, "checksum"},
-        {"short parameter image", bank1.left(2047), bank2, "2047 bytes"},
-        {"long rules image", bank1, bank2 + '\0', "8193 bytes"},
-        {"table address", bank1, badAddress, "Uplink table address"},
-        {"count", bank1, badCount, "Uplink count 513"},
-        {"stray entry", bank1, strayEntry, "after its 1 entries in use"},
+        {"checksum", badChecksum, rulesImage, "checksum"},
+        {"short parameter image", parameterImage.left(2047), rulesImage, "2047 bytes"},
+        {"long rules image", parameterImage, rulesImage + '\0', "8193 bytes"},
+        {"table address", parameterImage, badAddress, "Uplink table address"},
+        {"count", parameterImage, badCount, "Uplink count 513"},
+        {"stray entry", parameterImage, strayEntry, "after its 1 entries in use"},
     };
     for (const Case& c : cases) {
         TempDir dir;
-        const CliResult result = runCli(
-            {"inspect", dir.write("bank1.bin", c.parameters), dir.write("bank2.bin", c.rules)});
+        const CliResult result = runCli({"inspect", dir.write("bank1.bin", c.parameterImage),
+                                         dir.write("bank2.bin", c.rulesImage)});
         EXPECT_EQ(result.exitCode, 1) << c.name;
         EXPECT_TRUE(result.out.contains(c.problem)) << c.name << "\n" << result.out.toStdString();
     }
@@ -139,20 +139,20 @@ TEST_F(CliBuild, InspectReportsMalformedImages) {
 TEST_F(CliBuild, InspectReadsRegularImageFilesOfTheirSizesOnly) {
     writeProject();
     ASSERT_EQ(runCli({"build", project.folder()}).exitCode, 0);
-    const QString bank1 = project.bin("bank1.bin");
-    const QString bank2 = project.bin("bank2.bin");
+    const QString parameterImage = project.bin("bank1.bin");
+    const QString rulesImage = project.bin("bank2.bin");
     TempDir dir;
     for (const vaduvizu::test::NotRegularFile& entry :
          vaduvizu::test::notRegularFiles(dir, "bank.bin"))
-        for (const QStringList& args : {QStringList{"inspect", entry.path, bank2},
-                                        QStringList{"inspect", bank1, entry.path}}) {
+        for (const QStringList& args : {QStringList{"inspect", entry.path, rulesImage},
+                                        QStringList{"inspect", parameterImage, entry.path}}) {
             const CliResult result = runCli(args);
             EXPECT_EQ(result.exitCode, 2) << entry.kind;
             EXPECT_TRUE(result.err.contains(entry.path))
                 << entry.kind << ": " << result.err.toStdString();
         }
     const QString huge = vaduvizu::test::sparseFile(dir, "huge.bin", qint64(1) << 26);
-    const CliResult result = runCli({"inspect", bank1, huge});
+    const CliResult result = runCli({"inspect", parameterImage, huge});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(result.out.contains("The rules image holds 67108864 bytes instead of 8192."))
         << result.out.toStdString();

@@ -403,20 +403,21 @@ TEST_F(ImageFiles, AreWrittenWithTheirExactLengths) {
     project.writeRules(TestProject::uplinkRow("Y", 10, 4, "Y", "N", "Y", "60"));
     compiler.Build_Images(project.folder());
     compiler.Write_Images();
-    const QByteArray bank1 = TempDir::read(project.bin("bank1.bin"));
-    const QByteArray bank2 = TempDir::read(project.bin("bank2.bin"));
-    ASSERT_EQ(bank1.size(), 2048);
-    ASSERT_EQ(bank2.size(), 8192);
-    EXPECT_TRUE(std::equal(bank1.begin(), bank1.end(), compiler.parameterImage().begin(),
+    const QByteArray parameterImage = TempDir::read(project.bin("bank1.bin"));
+    const QByteArray rulesImage = TempDir::read(project.bin("bank2.bin"));
+    ASSERT_EQ(parameterImage.size(), 2048);
+    ASSERT_EQ(rulesImage.size(), 8192);
+    EXPECT_TRUE(std::equal(parameterImage.begin(), parameterImage.end(),
+                           compiler.parameterImage().begin(),
                            [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }));
-    EXPECT_TRUE(std::equal(bank2.begin(), bank2.end(), compiler.rulesImage().begin(),
+    EXPECT_TRUE(std::equal(rulesImage.begin(), rulesImage.end(), compiler.rulesImage().begin(),
                            [](char a, std::uint8_t b) { return std::uint8_t(a) == b; }));
 
     // Two builds in a row give identical files.
     compiler.Build_Images(project.folder());
     compiler.Write_Images();
-    EXPECT_EQ(TempDir::read(project.bin("bank1.bin")), bank1);
-    EXPECT_EQ(TempDir::read(project.bin("bank2.bin")), bank2);
+    EXPECT_EQ(TempDir::read(project.bin("bank1.bin")), parameterImage);
+    EXPECT_EQ(TempDir::read(project.bin("bank2.bin")), rulesImage);
 }
 
 TEST_F(ImageFiles, MissingBinFolderIsReportedAndNotCreated) {

@@ -1,8 +1,8 @@
 #include "common/AppState.h"
+#include "grid/GridRowCommands.h"
 #include "parameters/ParGenForm.h"
 #include "parameters/ParameterFile.h"
 #include "parameters/TFParGen.h"
-#include "rules/GridRowCommands.h"
 #include "support/CliRun.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
@@ -43,18 +43,20 @@ public:
         QDir().mkpath(state.activeProjectFolder + QStringLiteral("/bin"));
     }
 
-    QString parGenPath() const { return state.activeProjectFolder + QStringLiteral("/ParGen.xml"); }
+    QString parameterFilePath() const {
+        return state.activeProjectFolder + QStringLiteral("/ParGen.xml");
+    }
     // The 28 texts of the parameter file; a missing element reads as "<missing>".
     ParameterTexts savedTexts() const {
-        const ParameterValues values = readParameterFile(parGenPath());
+        const ParameterValues values = readParameterFile(parameterFilePath());
         ParameterTexts result;
         for (int i = 0; i < ParameterElementCount; ++i)
             result[static_cast<std::size_t>(i)] =
                 values.text(static_cast<ParameterElement>(i)).value_or("<missing>");
         return result;
     }
-    QByteArray fileBytes() const { return TempDir::read(parGenPath()); }
-    void writeForm(const ParGenForm& form) const { saveParGenForm(form, parGenPath()); }
+    QByteArray fileBytes() const { return TempDir::read(parameterFilePath()); }
+    void writeForm(const ParGenForm& form) const { saveParGenForm(form, parameterFilePath()); }
     void writeFile(const QByteArray& bytes) const {
         dir.write(QStringLiteral("PROJECTS/Plant/ParGen.xml"), bytes);
     }
@@ -232,7 +234,7 @@ TEST_F(ParGenDialogTest, OtaaShowsTheApplicationKeyInTheAddressRowAndTheFramePor
     EXPECT_EQ(box("E_LoRa_Application_Session_Key")->text(), "22");
     pick("CB_LoRa_Activation_Method", Otaa);
     clickOk();
-    const ParameterValues saved = readParameterFile(parGenPath());
+    const ParameterValues saved = readParameterFile(parameterFilePath());
     EXPECT_EQ(saved.text(ParameterElement::LoRa_Device_Address), "ABC");
     EXPECT_EQ(saved.text(ParameterElement::LoRa_Application_Key), "33");
     EXPECT_EQ(saved.text(ParameterElement::LoRa_Activation_Method), Otaa);
@@ -246,7 +248,7 @@ TEST_F(ParGenDialogTest, OkShowsTheFirstFailingCheckAndSavesNothing) {
         return [element, text](ParGenDialogTest& t) {
             ParameterTexts values = parameterTexts(defaultParGenForm());
             parameterText(values, element) = QString::fromUtf8(text);
-            writeParameterFile(t.parGenPath(), values);
+            writeParameterFile(t.parameterFilePath(), values);
         };
     };
     const auto typed = [](const char* name, const char* text) {
@@ -511,7 +513,7 @@ TEST_F(ParGenDialogTest, ASaveErrorIsShownAndTheDialogKeepsTheInput) {
     QDir().mkpath(state.activeProjectFolder);
     clickOk();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(readParameterFile(parGenPath()).text(ParameterElement::LoRa_JoinEUI), "ABCD");
+    EXPECT_EQ(readParameterFile(parameterFilePath()).text(ParameterElement::LoRa_JoinEUI), "ABCD");
 }
 
 TEST_F(ParGenDialogTest, TabFollowsThePanelsAndTheirRowsInOrder) {

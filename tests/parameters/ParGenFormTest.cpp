@@ -15,7 +15,7 @@ const QString Abp = "Activation by Personalization [ABP]";
 const QString Otaa = "Over-the-Air Activation [OTAA]";
 
 // A parameter file holding only the given elements below a Par_Gen root.
-QString writeParGen(const TempDir& dir, const QByteArray& elements) {
+QString writeParameterFileWith(const TempDir& dir, const QByteArray& elements) {
     return dir.write("ParGen.xml", "<Par_Gen>" + elements + "</Par_Gen>");
 }
 
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(EveryBandAndDataRate, ParGenRoundTrip, testing::ValuesI
 
 TEST(ParGenForm, StoredPayloadIsReplacedByTheLargestPayload) {
     TempDir dir;
-    const ParGenForm form = openParGenForm(writeParGen(
+    const ParGenForm form = openParGenForm(writeParameterFileWith(
         dir, "<LoRa_RF_Band>US915</LoRa_RF_Band><LoRa_DataRate>0  -\tLoRa: SF10/125kHz 980 "
              "[bit/s]</LoRa_DataRate><LoRa_Payload_Size>999</LoRa_Payload_Size>"));
     EXPECT_EQ(form.E_LoRa_Payload_Size, "11");
@@ -138,7 +138,7 @@ class ParGenOpen : public testing::TestWithParam<OpenCase> {};
 TEST_P(ParGenOpen, ShowsTheStoredOrDefaultValue) {
     TempDir dir;
     const OpenCase& c = GetParam();
-    const ParGenForm form = openParGenForm(writeParGen(dir, c.elements));
+    const ParGenForm form = openParGenForm(writeParameterFileWith(dir, c.elements));
     EXPECT_EQ(c.shown(form), c.expected);
 }
 
@@ -228,7 +228,7 @@ TEST(ParGenForm, FirstNodeNotAnElementGivesEveryElementDefault) {
 
 TEST(ParGenForm, MalformedFileIsReportedWithItsName) {
     TempDir dir;
-    const QString path = writeParGen(dir, "<LoRa_RF_Band>");
+    const QString path = writeParameterFileWith(dir, "<LoRa_RF_Band>");
     try {
         openParGenForm(path);
         FAIL() << "no error for a malformed file";
@@ -294,7 +294,7 @@ TEST(ParGenForm, StoredTextsMatchingNoItemAreReportedOnOk) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        const ParGenForm form = openParGenForm(writeParGen(dir, c.elements));
+        const ParGenForm form = openParGenForm(writeParameterFileWith(dir, c.elements));
         EXPECT_EQ(checkParameterForm(form, TextTable()), c.message) << c.elements.toStdString();
     }
 }

@@ -1,5 +1,7 @@
 #include "common/AppState.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
+#include "grid/GridTableModel.h"
+#include "grid/GridView.h"
 #include "rules/RulesFile.h"
 #include "rules/TFLoRa_Set_Access.h"
 #include "support/CliRun.h"
@@ -8,8 +10,6 @@
 #include "support/TempDir.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
-#include "widgets/GridTableModel.h"
-#include "widgets/GridView.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -43,7 +43,7 @@ protected:
         state.activeProjectFolder = project.path();
     }
 
-    void writeParGen(const QString& payloadSize, const QString& framePort) {
+    void writeParameterFileWith(const QString& payloadSize, const QString& framePort) {
         project.write("ParGen.xml",
                       QStringLiteral("<Par_Gen><LoRa_Payload_Size>%1</LoRa_Payload_Size>"
                                      "<LoRa_FPort>%2</LoRa_FPort></Par_Gen>")
@@ -54,7 +54,7 @@ protected:
         for (const char* file : {"ParGen.xml", "LoRaWAN_SetAccess.xml"})
             project.write(file, TempDir::read(Fixtures + fixture + "/" + file));
     }
-    QString rulesPath() const { return project.file("LoRaWAN_SetAccess.xml"); }
+    QString rulesFilePath() const { return project.file("LoRaWAN_SetAccess.xml"); }
 
     TFLoRa_Set_Access& open() {
         if (!dialog)
@@ -124,7 +124,7 @@ class RulesEditorOpening : public RulesEditorTest,
 TEST_P(RulesEditorOpening, FollowsTheFramePortMode) {
     const OpeningCase& c = GetParam();
     if (c.framePort)
-        writeParGen("51", c.framePort);
+        writeParameterFileWith("51", c.framePort);
     open();
     EXPECT_EQ(boxes.texts(), c.warned ? QStringList{texts[1242]} : QStringList{});
     if (c.warned) {
@@ -155,12 +155,12 @@ TEST_F(RulesEditorTest, ShowsTheRulesFileAndForgetsCancelledEdits) {
     open();
     EXPECT_EQ(rowOf(Up, 1), QStringList({"Y", "0", "4", "Y", "N", "N", "60", "1", "Up 0"}));
     EXPECT_EQ(cell(Down, 1, DownlinkColumn::Mnemonic), "Down 0");
-    const QByteArray before = TempDir::read(rulesPath());
+    const QByteArray before = TempDir::read(rulesFilePath());
 
     edit(Up, 1, UplinkColumn::Mnemonic, "changed");
     click("Btn_Cancel");
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(TempDir::read(rulesPath()), before);
+    EXPECT_EQ(TempDir::read(rulesFilePath()), before);
     open();
     EXPECT_EQ(cell(Up, 1, UplinkColumn::Mnemonic), "Up 0");
 }
@@ -168,7 +168,7 @@ TEST_F(RulesEditorTest, ShowsTheRulesFileAndForgetsCancelledEdits) {
 // The header row, the row numbers, the columns' hints and every caption take their text
 // entries, again after a language switch.
 TEST_F(RulesEditorTest, TakesItsTextsAgainAfterALanguageSwitch) {
-    writeParGen("51", "Fixed");
+    writeParameterFileWith("51", "Fixed");
     open();
     EXPECT_EQ(dialog->windowTitle(), "Set LoRaWAN Access");
     EXPECT_EQ(model(Up)->headerData(UplinkColumn::Mnemonic, Qt::Horizontal).toString(), "Mnemonic");
@@ -221,7 +221,7 @@ TEST_F(RulesEditorTest, HeaderHintsByColumnPlace) {
         {"VARIABLE", "TS_LoRa_Downlink", Down, DownlinkColumn::FPort, 1253},
     };
     for (const Case& c : cases) {
-        writeParGen("51", c.framePort);
+        writeParameterFileWith("51", c.framePort);
         open();
         showPage(c.page);
         QHeaderView* header = grid(c.grid)->horizontalHeader();
@@ -244,7 +244,7 @@ class RulesEditorCheck : public RulesEditorTest, public testing::WithParamInterf
 
 TEST_P(RulesEditorCheck, ShowsTheFirstFailingRuleOrSaves) {
     const CheckCase& c = GetParam();
-    writeParGen("51", c.framePort);
+    writeParameterFileWith("51", c.framePort);
     open();
     for (int k = 0; k < c.uplinkRows.size(); ++k)
         editRow(Up, k + 1, c.uplinkRows[k].split('|'));
@@ -255,13 +255,13 @@ TEST_P(RulesEditorCheck, ShowsTheFirstFailingRuleOrSaves) {
         EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join('\n').toStdString();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        EXPECT_TRUE(QFile::exists(rulesPath()));
+        EXPECT_TRUE(QFile::exists(rulesFilePath()));
     } else {
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].kind, "error");
         EXPECT_EQ(boxes.shown[0].text, c.message);
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_FALSE(QFile::exists(rulesPath()));
+        EXPECT_FALSE(QFile::exists(rulesFilePath()));
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(RulesEditorTest, SavedRulesPassTheCommandLineCheckAndBuild) {
     ASSERT_TRUE(boxes.shown.empty()) << boxes.texts().join('\n').toStdString();
 
     GridTable uplink(257, UplinkColumn::Count), downlink(257, DownlinkColumn::Count);
-    readRulesFile(rulesPath(), uplink, downlink);
+    readRulesFile(rulesFilePath(), uplink, downlink);
     for (int row = 1; row <= 2; ++row) {
         for (int column = 1; column < UplinkColumn::Count; ++column)
             EXPECT_EQ(uplink.cell(row, column), cell(Up, row, column)) << row << "," << column;
@@ -349,7 +349,7 @@ TEST_F(RulesEditorTest, SavedRulesPassTheCommandLineCheckAndBuild) {
 }
 
 TEST_F(RulesEditorTest, ASaveErrorKeepsTheDialogAndTheTables) {
-    writeParGen("51", "Fixed");
+    writeParameterFileWith("51", "Fixed");
     open();
     editRow(Up, 1, {"Y", "0", "4", "N", "N", "N", "", "", "kept"});
     project.write("LoRaWAN_SetAccess.xml/blocker", "a folder where the file should go");
@@ -363,8 +363,8 @@ TEST_F(RulesEditorTest, ASaveErrorKeepsTheDialogAndTheTables) {
 // Question 1257: rows typed below the first empty start byte are not saved unasked.
 TEST_F(RulesEditorTest, OkAsksBeforeLeavingTypedRowsOut) {
     for (const bool yes : {true, false}) {
-        writeParGen("51", "Fixed");
-        QFile::remove(rulesPath());
+        writeParameterFileWith("51", "Fixed");
+        QFile::remove(rulesFilePath());
         boxes.shown.clear();
         boxes.nextAnswers = {yes};
         open();
@@ -373,9 +373,9 @@ TEST_F(RulesEditorTest, OkAsksBeforeLeavingTypedRowsOut) {
         click("Btn_OK");
         EXPECT_EQ(boxes.texts(), QStringList{texts[1257]});
         EXPECT_EQ(dialog->isVisible(), !yes);
-        EXPECT_EQ(QFile::exists(rulesPath()), yes);
+        EXPECT_EQ(QFile::exists(rulesFilePath()), yes);
         if (yes) {
-            const QByteArray written = TempDir::read(rulesPath());
+            const QByteArray written = TempDir::read(rulesFilePath());
             EXPECT_EQ(written.count("<row "), 1) << written.toStdString();
         }
         dialog->hide();
@@ -385,7 +385,7 @@ TEST_F(RulesEditorTest, OkAsksBeforeLeavingTypedRowsOut) {
 // Delete Row names the row by its number r, which is one more than the number shown.
 TEST_F(RulesEditorTest, NumberCellClickSelectsTheRowThatDeleteRowRemoves) {
     for (const bool yes : {true, false}) {
-        writeParGen("51", "Fixed");
+        writeParameterFileWith("51", "Fixed");
         boxes.shown.clear();
         boxes.nextAnswers = {yes};
         open();
@@ -413,7 +413,7 @@ TEST_F(RulesEditorTest, InsertRowAsksBeforePushingOutTheLastRecord) {
     };
     for (const Case& c : {Case{false, true, false, true}, Case{true, true, true, true},
                           Case{true, false, true, false}}) {
-        writeParGen("51", "Fixed");
+        writeParameterFileWith("51", "Fixed");
         boxes.shown.clear();
         boxes.nextAnswers = {c.answer};
         open();
@@ -446,7 +446,7 @@ class RulesEditorPaste : public RulesEditorTest, public testing::WithParamInterf
 
 TEST_P(RulesEditorPaste, PastesTheCopiedRowOfTheSameTable) {
     const PasteCase& c = GetParam();
-    writeParGen("51", "Fixed");
+    writeParameterFileWith("51", "Fixed");
     rowBuffer.fields = {"left", "from", "before"}; // an earlier opening or editor
     boxes.nextAnswers = {c.answer};
     open();
@@ -495,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The two grid options are read at each event.
 TEST_F(RulesEditorTest, EnterJumpAndHeaderAutoSizeFollowTheOptions) {
-    writeParGen("51", "Fixed");
+    writeParameterFileWith("51", "Fixed");
     open();
     GridView* view = grid(Up);
     edit(Up, 2, UplinkColumn::Mnemonic, "a mnemonic far wider than its column is");

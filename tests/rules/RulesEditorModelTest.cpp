@@ -12,7 +12,7 @@ namespace {
 
 const QString RulesFileName = QStringLiteral("LoRaWAN_SetAccess.xml");
 
-QByteArray parGen(const QByteArray& payload, const QByteArray& port) {
+QByteArray parameterFileWith(const QByteArray& payload, const QByteArray& port) {
     return "<Par_Gen><LoRa_RF_Band>EU868</LoRa_RF_Band><LoRa_Payload_Size>" + payload +
            "</LoRa_Payload_Size><LoRa_FPort>" + port +
            "</LoRa_FPort></Par_Gen>"
@@ -21,7 +21,7 @@ QByteArray parGen(const QByteArray& payload, const QByteArray& port) {
 
 struct OpeningCase {
     const char* name;
-    QByteArray parGen; // empty: no parameter file
+    QByteArray parameterFile; // empty: no parameter file
     int payload;
     bool fixed;
 };
@@ -31,8 +31,8 @@ class RulesEditorOpening : public ::testing::TestWithParam<OpeningCase> {};
 TEST_P(RulesEditorOpening, ReadsPayloadAndPortAndResetsEveryRow) {
     const OpeningCase& c = GetParam();
     TempDir dir;
-    if (!c.parGen.isEmpty())
-        dir.write("ParGen.xml", c.parGen);
+    if (!c.parameterFile.isEmpty())
+        dir.write("ParGen.xml", c.parameterFile);
     // A rules file from a former opening must not leave anything in rows it does not fill.
     dir.write(RulesFileName, "<LoRaWAN_Set_Access><LoRaWAN_Uplink><row StartByte=\"1\" "
                              "FPort=\"77\"/></LoRaWAN_Uplink><LoRaWAN_Downlink/>"
@@ -65,13 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RulesEditorOpening,
     ::testing::Values(
         OpeningCase{"NoParameterFile", {}, 0, true},
-        OpeningCase{"FixedPort", parGen("51", "Fixed"), 51, true},
-        OpeningCase{"VariableAnyCaseWithBlanks", parGen("242", "  vaRIable \t"), 242, false},
-        OpeningCase{"PayloadNotANumber", parGen("5l", "Variable"), 0, false},
-        OpeningCase{"PayloadWithBlank", parGen(" 51", "Fixed"), 0, true},
-        OpeningCase{"PayloadBeyondInt", parGen("4294967347", "Fixed"), 0, true},
-        OpeningCase{"LowestIntPayload", parGen("-2147483648", "Fixed"), -2147483647 - 1, true},
-        OpeningCase{"OtherPortTextIsFixed", parGen("11", "VARIABLES"), 11, true},
+        OpeningCase{"FixedPort", parameterFileWith("51", "Fixed"), 51, true},
+        OpeningCase{"VariableAnyCaseWithBlanks", parameterFileWith("242", "  vaRIable \t"), 242,
+                    false},
+        OpeningCase{"PayloadNotANumber", parameterFileWith("5l", "Variable"), 0, false},
+        OpeningCase{"PayloadWithBlank", parameterFileWith(" 51", "Fixed"), 0, true},
+        OpeningCase{"PayloadBeyondInt", parameterFileWith("4294967347", "Fixed"), 0, true},
+        OpeningCase{"LowestIntPayload", parameterFileWith("-2147483648", "Fixed"), -2147483647 - 1,
+                    true},
+        OpeningCase{"OtherPortTextIsFixed", parameterFileWith("11", "VARIABLES"), 11, true},
         OpeningCase{"ElementsMissing", "<Par_Gen><LoRa_RF_Band>EU868</LoRa_RF_Band></Par_Gen>", 0,
                     true},
         OpeningCase{"RootOfAnotherName",

@@ -23,7 +23,6 @@ public:
     static Answer silence() { return {0, -1}; }
 
     explicit FakeEchoClient(FakeClock* clock = nullptr) : m_clock(clock) {}
-    void setClock(FakeClock* clock) { m_clock = clock; }
 
     std::deque<Answer> script;
     std::optional<EchoError> failure;    // thrown by every request when set

@@ -1,7 +1,7 @@
-#include "common/GridTable.h"
-#include "rules/GridViewCommands.h"
-#include "widgets/GridTableModel.h"
-#include "widgets/GridView.h"
+#include "grid/GridTable.h"
+#include "grid/GridTableModel.h"
+#include "grid/GridView.h"
+#include "grid/GridViewCommands.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
 #include "rules/RulesEditorModel.h"
 #include "texts/TextTable.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/GridTable.h"
+#include "grid/GridTable.h"
 
 #include <QAbstractTableModel>
 #include <functional>

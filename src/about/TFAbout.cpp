@@ -1,8 +1,8 @@
-#include "texts/TFAbout.h"
+#include "about/TFAbout.h"
 
+#include "about/VersionCheck.h"
 #include "common/ProductIdentity.h"
 #include "platform/UrlOpener.h"
-#include "texts/VersionCheck.h"
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/NamedChild.h"

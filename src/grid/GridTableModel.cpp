@@ -1,4 +1,4 @@
-#include "widgets/GridTableModel.h"
+#include "grid/GridTableModel.h"
 
 #include <QPalette>
 

@@ -1,8 +1,8 @@
-#include "rules/GridViewCommands.h"
+#include "grid/GridViewCommands.h"
 
-#include "rules/GridRowCommands.h"
-#include "widgets/GridTableModel.h"
-#include "widgets/GridView.h"
+#include "grid/GridRowCommands.h"
+#include "grid/GridTableModel.h"
+#include "grid/GridView.h"
 
 #include <QHeaderView>
 

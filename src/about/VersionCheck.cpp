@@ -1,4 +1,4 @@
-#include "texts/VersionCheck.h"
+#include "about/VersionCheck.h"
 
 #include "common/ProductIdentity.h"
 #include "platform/HttpClient.h"

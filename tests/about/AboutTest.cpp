@@ -1,10 +1,10 @@
+#include "about/TFAbout.h"
+#include "about/VersionCheck.h"
 #include "common/AppState.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
-#include "texts/TFAbout.h"
 #include "texts/TextTable.h"
-#include "texts/VersionCheck.h"
 #include "widgets/AppContext.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
 
 namespace vaduvizu {
 

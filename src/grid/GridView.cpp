@@ -1,6 +1,6 @@
-#include "widgets/GridView.h"
+#include "grid/GridView.h"
 
-#include "widgets/GridTableModel.h"
+#include "grid/GridTableModel.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "common/GridTable.h"
+#include "grid/GridTable.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
+#include "about/VersionCheck.h"
 #include "common/AppState.h"
-#include "rules/GridRowCommands.h"
+#include "grid/GridRowCommands.h"
+#include "options/TFSoftOptions.h"
 #include "support/FakeHttpClient.h"
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
-#include "texts/TFSoftOptions.h"
 #include "texts/TextTable.h"
-#include "texts/VersionCheck.h"
 #include "widgets/AppContext.h"
 
 #include <QCheckBox>
