@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using vaduvizu::test::CliResult;
 using vaduvizu::test::runCli;
@@ -78,6 +79,10 @@ struct ReadOnlyCase {
     const char* file; // inside the application folder
     const char* command;
 };
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliReadOnlyOutput : public CliOutputs, public testing::WithParamInterface<ReadOnlyCase> {};
 
