@@ -341,11 +341,19 @@ void TFVaduvizuFirmWare::Update_Device() {
     // build starts from the defaults anyway.
     if (!m_compiler)
         m_compiler = std::make_unique<image::ImageCompiler>();
-    const UpdateDeviceResult result =
-        runUpdateCommand(*m_compiler, m_context.state.activeProjectFolder);
+    const QString& folder = m_context.state.activeProjectFolder;
+    UpdateDeviceResult result = runUpdateCommand(*m_compiler, folder, WithoutParameterFile::Ask);
+    // Images of the defaults carry no keys: written into a device only when the user says so.
+    if (result.outcome == UpdateDeviceResult::Outcome::ParametersNeverSet) {
+        if (!m_context.boxes.confirm(this, m_context.texts[TextParametersNeverSet]))
+            return;
+        result = runUpdateCommand(*m_compiler, folder, WithoutParameterFile::BuildFromDefaults);
+    }
     switch (result.outcome) {
     case UpdateDeviceResult::Outcome::PayloadCheckFailed:
         m_context.boxes.error(this, m_context.texts[TextPayloadCheckFailed]);
+        return;
+    case UpdateDeviceResult::Outcome::ParametersNeverSet: // answered above
         return;
     case UpdateDeviceResult::Outcome::Failed:
         // No stale image may reach the device: the update dialog stays closed.

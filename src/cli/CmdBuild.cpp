@@ -23,11 +23,14 @@ int runBuild(const QStringList& args, Io& io) {
         return ExitError;
     }
     image::ImageCompiler compiler;
-    const UpdateDeviceResult result = runUpdateCommand(compiler, folder);
+    // No one to ask here: a project without a parameter file is built from the defaults.
+    const UpdateDeviceResult result =
+        runUpdateCommand(compiler, folder, WithoutParameterFile::BuildFromDefaults);
     switch (result.outcome) {
     case UpdateDeviceResult::Outcome::PayloadCheckFailed:
         io.err << defaultText(TextPayloadCheckFailed) << "\n";
         return ExitFindings;
+    case UpdateDeviceResult::Outcome::ParametersNeverSet: // only when asking
     case UpdateDeviceResult::Outcome::Failed:
         io.err << "vaduvizu-cli build: " << result.message << "\n";
         return ExitError;

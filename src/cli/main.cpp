@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 
 namespace vaduvizu::cli {
 
@@ -25,11 +26,7 @@ static void printUsage(QTextStream& stream) {
     stream.flush();
 }
 
-static int run(const QStringList& arguments) {
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-    out.setEncoding(QStringConverter::Utf8);
-    err.setEncoding(QStringConverter::Utf8);
+static int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (arguments.isEmpty()) {
         printUsage(err);
         return ExitError;
@@ -61,9 +58,27 @@ static int run(const QStringList& arguments) {
     return ExitError;
 }
 
+// Output that never reached its destination (a full disk, a closed pipe) fails the command,
+// whatever it returned: a caller must not take a truncated output for a complete one.
+static int checkOutputWritten(int code, const QString& name, QTextStream& out, QTextStream& err) {
+    out.flush();
+    if (out.status() == QTextStream::Ok)
+        return code;
+    err << "vaduvizu-cli" << (name.isEmpty() ? QString() : u' ' + name)
+        << ": the output could not be written completely: " << out.device()->errorString() << "\n";
+    err.flush();
+    return ExitError;
+}
+
 } // namespace vaduvizu::cli
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    return vaduvizu::cli::run(QCoreApplication::arguments().mid(1));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const int code = vaduvizu::cli::run(arguments, out, err);
+    return vaduvizu::cli::checkOutputWritten(code, arguments.value(0), out, err);
 }

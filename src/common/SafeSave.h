@@ -11,7 +11,9 @@ namespace vaduvizu {
 
 // Replaces the file at path with bytes, or leaves the previous file byte-identical.
 // The bytes go to a temporary file in the target folder, which is renamed over the target
-// only when every write succeeded. Throws FileError with a readable message on failure.
+// only when every write succeeded. Throws FileError with a readable message on failure, and
+// before anything is written when the target is no regular file or is read-only
+// (requireReplaceableFile).
 // After a successful save, temporary files that earlier, interrupted saves of the same file
 // left in its folder ("<name>.<six random letters>") are removed.
 void saveFile(const QString& path, const QByteArray& bytes);

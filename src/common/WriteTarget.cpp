@@ -84,13 +84,28 @@ bool isInside(const fs::path& path, const fs::path& folder) {
     return p != path.end();
 }
 
+// Whether the regular file at path (after following links) lacks its owner's write
+// permission: the mark a user sets to keep a file as it is. Only the permission bits count;
+// whether this process could write the file anyway (as root can) does not.
+bool isReadOnlyFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error); // follows links
+    return !error && fs::is_regular_file(status) &&
+           (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
 } // namespace
 
 void requireReplaceableFile(const QString& path) {
-    if (const char* what = notAFile(toPath(path)))
+    const fs::path target = toPath(path);
+    if (const char* what = notAFile(target))
         throw FileError(QStringLiteral("Cannot write \"%1\": it is %2, not a regular file. "
                                        "Nothing was written.")
                             .arg(native(path), QLatin1String(what)));
+    if (isReadOnlyFile(target))
+        throw FileError(QStringLiteral("Cannot write \"%1\": the file is read-only. Nothing was "
+                                       "written.")
+                            .arg(native(path)));
 }
 
 QString projectFileWriteTarget(const QString& projectFolder, const QString& path) {

@@ -6,7 +6,9 @@ namespace vaduvizu {
 
 // Throws FileError naming path when something other than a regular file stands there (after
 // following links): a folder, a device node, a FIFO or a socket is never replaced by a save.
-// A name with nothing behind it (no entry, or a link to nothing) may be written.
+// Nor is a read-only file (its owner's write permission cleared), even where this process could
+// write it anyway, as root can. A name with nothing behind it (no entry, or a link to nothing)
+// may be written.
 void requireReplaceableFile(const QString& path);
 
 // The file that a save of path, a file inside projectFolder (directly or in a subfolder such

@@ -9,7 +9,7 @@
 // block's name and the index (for example "Protocol editor text 1302"), so a stray use is easy
 // to trace. These are the hidden buttons of the further protocol editors in the main window
 // (27-29, 31-85), the hidden panels of the communication parameters dialog (within 400-979 and
-// 2500-2903), the parts of the update dialog that this product does not show (within 1000-1037)
+// 2500-2903), the parts of the update dialog that this product does not show (within 1000-1036)
 // and the blocks of the further protocol editors (1103-1105, 1300-2410, 3000-6286).
 
 #include "texts/TextTable.h"
@@ -33,7 +33,7 @@ constexpr Block kBlocks[] = {
     {200, 207, u"Open configuration text "}, // open dialog
     {300, 321, u"Options text "},            // options dialog and version check
     {400, 979, u"Communication text "},      // communication parameters dialog
-    {1000, 1037, u"Update text "},           // update dialog
+    {1000, 1038, u"Update text "},           // update dialog and update command
     {1100, 1102, u"Table row text "},        // table row commands
     {1103, 1105, u"Protocol file text "},    // file writers of the further protocol editors
     {1200, 1257, u"LoRaWAN access text "},   // rules editor
@@ -217,6 +217,9 @@ constexpr Entry kTexts[] = {
     {1035, u"Start the update of Device"},
     {1036, u"Device Not Found!"},
     {1037, u"Error!!! Check the Ip Address"},
+    // Update command: a project whose communication parameters were never set
+    {1038, u"The communication parameters were never set (see \"Set Communication\"): the device "
+           u"would get the default values, without keys. Do you want to continue anyway?"},
     // Table row commands
     {1100, u"Row Already used. Do you want to overwrite the values?"},
     {1101, u"Error in the Copy values!!! Copy a valid row before Paste it"},

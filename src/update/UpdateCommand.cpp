@@ -25,12 +25,15 @@ bool Check_Config_LoraWAN(const Project& project) {
     return true;
 }
 
-UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QString& projectFolder) {
+UpdateDeviceResult runUpdateCommand(image::ImageCompiler& compiler, const QString& projectFolder,
+                                    WithoutParameterFile withoutParameterFile) {
     using Outcome = UpdateDeviceResult::Outcome;
     try {
         const Project project(projectFolder); // read as the check and then the build need it
         if (!Check_Config_LoraWAN(project))
             return {Outcome::PayloadCheckFailed, {}};
+        if (withoutParameterFile == WithoutParameterFile::Ask && !project.parameters().fileFound())
+            return {Outcome::ParametersNeverSet, {}};
         compiler.Build_Images(project);
         compiler.Write_Images();
         return {Outcome::ImagesWritten, {}};

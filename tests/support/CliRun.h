@@ -12,9 +12,12 @@ struct CliResult {
     QString err;
 };
 
-// Runs the built vaduvizu-cli with args and waits for it.
-inline CliResult runCli(const QStringList& args) {
+// Runs the built vaduvizu-cli with args and waits for it; its standard output goes to
+// standardOutputFile instead of out when one is given.
+inline CliResult runCli(const QStringList& args, const QString& standardOutputFile = {}) {
     QProcess process;
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
     process.start(QStringLiteral(VADUVIZU_CLI), args);
     EXPECT_TRUE(process.waitForFinished(30000)) << "vaduvizu-cli did not finish";
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

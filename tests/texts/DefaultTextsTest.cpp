@@ -64,6 +64,9 @@ const KnownText kKnownTexts[] = {
     {1034, u"Exit without to do the Update"},
     {1036, u"Device Not Found!"},
     {1037, u"Error!!! Check the Ip Address"},
+    // update command
+    {1038, u"The communication parameters were never set (see \"Set Communication\"): the device "
+           u"would get the default values, without keys. Do you want to continue anyway?"},
     // table row commands
     {1100, u"Row Already used. Do you want to overwrite the values?"},
     {1102, u"Error!!! Copy a valid row before Paste it"},
@@ -98,7 +101,7 @@ struct Block {
 };
 
 const Block kBlocks[] = {{0, 85},      {100, 110},   {200, 207},   {300, 321},
-                         {400, 979},   {1000, 1037}, {1100, 1105}, {1200, 1257},
+                         {400, 979},   {1000, 1038}, {1100, 1105}, {1200, 1257},
                          {1300, 2410}, {2500, 2903}, {3000, 6286}};
 
 bool isBlank(const QString& text) {
@@ -126,9 +129,9 @@ TEST(DefaultTexts, EveryEntryIsABlankBetweenBlocksAndATextInside) {
         else
             EXPECT_FALSE(text.trimmed().isEmpty()) << "text " << i;
     }
-    // 86-99, 111-199, 208-299, 322-399, 980-999, 1038-1099, 1106-1199, 1258-1299,
+    // 86-99, 111-199, 208-299, 322-399, 980-999, 1039-1099, 1106-1199, 1258-1299,
     // 2411-2499, 2904-2999, 6287-6299
-    EXPECT_EQ(blanks, 14 + 89 + 92 + 78 + 20 + 62 + 94 + 42 + 89 + 96 + 13);
+    EXPECT_EQ(blanks, 14 + 89 + 92 + 78 + 20 + 61 + 94 + 42 + 89 + 96 + 13);
 }
 
 TEST(DefaultTexts, EntriesNoWindowShowsStillHaveTheirOwnText) {

@@ -3,6 +3,7 @@
 #include "image/TestProject.h"
 #include "support/FileOpens.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -72,6 +73,8 @@ TEST(PayloadCheckFiles, PayloadIsTakenFromTheFirstNodeOnly) {
 
 namespace {
 
+constexpr WithoutParameterFile FromDefaults = WithoutParameterFile::BuildFromDefaults;
+
 class UpdateDeviceSequence : public testing::Test {
 protected:
     void writeOldImages() const {
@@ -93,7 +96,7 @@ TEST_F(UpdateDeviceSequence, WritesBothImagesWhenTheCheckPasses) {
     writeOldImages();
     project.writeParameters({{"LoRa_Payload_Size", "51"}});
     project.writeRules(R"(<row Enable="Y" StartByte="0" NumByte="49"/>)");
-    const UpdateDeviceResult result = runUpdateCommand(compiler, project.folder());
+    const UpdateDeviceResult result = runUpdateCommand(compiler, project.folder(), FromDefaults);
     EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::ImagesWritten);
     EXPECT_EQ(QFileInfo(project.bin("bank1.bin")).size(), 2048);
     EXPECT_EQ(QFileInfo(project.bin("bank2.bin")).size(), 8192);
@@ -104,14 +107,14 @@ TEST_F(UpdateDeviceSequence, ReadsEachProjectFileOnceForTheCheckAndTheBuild) {
     project.writeRules(R"(<row Enable="Y" StartByte="0" NumByte="49" FPort="5"/>)",
                        R"(<row Enable="Y" StartByte="4" NumByte="2"/>)");
     FileOpens opens(project.folder());
-    EXPECT_EQ(runUpdateCommand(compiler, project.folder()).outcome,
+    EXPECT_EQ(runUpdateCommand(compiler, project.folder(), FromDefaults).outcome,
               UpdateDeviceResult::Outcome::ImagesWritten);
     EXPECT_EQ(opens.of("ParGen.xml"), 1);
     EXPECT_EQ(opens.of("LoRaWAN_SetAccess.xml"), 1);
 }
 
 TEST_F(UpdateDeviceSequence, ProjectWithoutFilesIsBuiltFromTheDefaults) {
-    EXPECT_EQ(runUpdateCommand(compiler, project.folder()).outcome,
+    EXPECT_EQ(runUpdateCommand(compiler, project.folder(), FromDefaults).outcome,
               UpdateDeviceResult::Outcome::ImagesWritten);
     EXPECT_EQ(QFileInfo(project.bin("bank2.bin")).size(), 8192);
 }
@@ -120,7 +123,7 @@ TEST_F(UpdateDeviceSequence, FailedPayloadCheckLeavesEarlierImagesUntouched) {
     writeOldImages();
     project.writeParameters({{"LoRa_Payload_Size", "51"}});
     project.writeRules(R"(<row Enable="Y" StartByte="0" NumByte="50"/>)");
-    EXPECT_EQ(runUpdateCommand(compiler, project.folder()).outcome,
+    EXPECT_EQ(runUpdateCommand(compiler, project.folder(), FromDefaults).outcome,
               UpdateDeviceResult::Outcome::PayloadCheckFailed);
     EXPECT_TRUE(oldImagesUntouched());
 }
@@ -145,7 +148,7 @@ TEST_F(UpdateDeviceSequence, ProblemsEndItWithAMessageAndWriteNothing) {
             other.writeFile("ParGen.xml", c.parameters);
         if (c.rules)
             other.writeRulesXml(c.rules);
-        const UpdateDeviceResult result = runUpdateCommand(compiler, other.folder());
+        const UpdateDeviceResult result = runUpdateCommand(compiler, other.folder(), FromDefaults);
         EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::Failed) << c.named;
         EXPECT_TRUE(result.message.contains(c.named)) << result.message.toStdString();
         EXPECT_EQ(TempDir::read(other.bin("bank1.bin")), "old parameter image");
@@ -155,7 +158,52 @@ TEST_F(UpdateDeviceSequence, ProblemsEndItWithAMessageAndWriteNothing) {
 
 TEST_F(UpdateDeviceSequence, FailedWriteIsReportedNotPassedOver) {
     QDir(project.file("bin")).removeRecursively();
-    const UpdateDeviceResult result = runUpdateCommand(compiler, project.folder());
+    const UpdateDeviceResult result = runUpdateCommand(compiler, project.folder(), FromDefaults);
     EXPECT_EQ(result.outcome, UpdateDeviceResult::Outcome::Failed);
     EXPECT_TRUE(result.message.contains("bin")) << result.message.toStdString();
+}
+
+// Asked to, the command stops before building when the project has no parameter file, so that
+// images of the defaults (no keys, default band) reach a device only when the user says so.
+TEST_F(UpdateDeviceSequence, WithoutParameterFileItStopsBeforeBuildingWhenAskedTo) {
+    struct Case {
+        const char* name;
+        bool parameterFile;
+        const char* uplinkRows;
+        UpdateDeviceResult::Outcome outcome;
+    };
+    using Outcome = UpdateDeviceResult::Outcome;
+    const Case cases[] = {
+        {"NoFiles", false, nullptr, Outcome::ParametersNeverSet},
+        {"OnlyDisabledRules", false, R"(<row Enable="N" NumByte="9"/>)",
+         Outcome::ParametersNeverSet},
+        // Payload 0 without the file: the payload check fails first, as it always did.
+        {"EnabledRule", false, R"(<row Enable="Y" NumByte="0"/>)", Outcome::PayloadCheckFailed},
+        {"ParameterFile", true, R"(<row Enable="Y" NumByte="49"/>)", Outcome::ImagesWritten},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProject other;
+        other.writeFile("bin/bank1.bin", "old parameter image");
+        if (c.parameterFile)
+            other.writeParameters({{"LoRa_Payload_Size", "51"}});
+        if (c.uplinkRows)
+            other.writeRules(c.uplinkRows);
+        const UpdateDeviceResult result =
+            runUpdateCommand(compiler, other.folder(), WithoutParameterFile::Ask);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome == Outcome::ImagesWritten) {
+            EXPECT_EQ(QFileInfo(other.bin("bank1.bin")).size(), 2048);
+            continue;
+        }
+        EXPECT_EQ(TempDir::read(other.bin("bank1.bin")), "old parameter image");
+        EXPECT_FALSE(QFileInfo::exists(other.bin("bank2.bin")));
+        EXPECT_EQ(QDir(other.file("bin")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        // Told to go on, the same project is built from the defaults.
+        if (c.outcome == Outcome::ParametersNeverSet) {
+            EXPECT_EQ(runUpdateCommand(compiler, other.folder(), FromDefaults).outcome,
+                      Outcome::ImagesWritten);
+            EXPECT_EQ(QFileInfo(other.bin("bank2.bin")).size(), 8192);
+        }
+    }
 }

@@ -37,9 +37,7 @@ protected:
         boot = app->find<TFBoot>("TFBoot");
     }
 
-    void show() {
-        boot->show();
-    }
+    void show() { boot->show(); }
     QLineEdit* field(int i) {
         return app->control<QLineEdit>("TFBoot", std::array{"E_IP1", "E_IP2", "E_IP3", "E_IP4"}[i]);
     }
@@ -308,6 +306,9 @@ TEST_F(UpdateOverLoopback, PingsWritesTheJobAndStartsTheUpdater) {
         GTEST_SKIP() << "no echo socket here: " << error.reason().toStdString();
     }
     installUpdater();
+    // Communication parameters set, so that Step 4 asks nothing.
+    dir.write(QStringLiteral("PROJECTS/Plant/ParGen.xml"),
+              "<Par_Gen><LoRa_Payload_Size>51</LoRa_Payload_Size></Par_Gen>");
     app->window().show();
     QString opened;
     qint64 updateMs = -1;
