@@ -218,7 +218,7 @@ private:
             client->m_waiting = false;
             return COAP_RESPONSE_OK;
         }
-        client->receiveBlock(code, block, data, length, offset, total);
+        client->receiveBlock(code, block, data, length, total);
         return COAP_RESPONSE_OK;
     }
 
@@ -249,14 +249,14 @@ private:
     // others: put it in its place, and end once every byte up to the end the last block
     // names has arrived.
     void receiveBlock(int code, const coap_block_t& block, const std::uint8_t* data,
-                      std::size_t length, std::size_t offset, std::size_t total) {
-        // The offset as this block's own number and size place it.
-        offset = static_cast<std::size_t>(block.num) << (block.szx + 4);
+                      std::size_t length, std::size_t total) {
+        // Placed by its own number and size, whatever the size of the others.
+        const std::size_t offset = static_cast<std::size_t>(block.num) << (block.szx + 4);
+        if (std::max(offset + length, total) > MaxBlockwiseBody)
+            return; // more than any region: never an answer this updater asked for
         if (!block.m)
             m_end = offset + length;
         const std::size_t limit = std::max({offset + length, total, m_end.value_or(0)});
-        if (limit > MaxBlockwiseBody)
-            return; // more than any region: never an answer this updater asked for
         if (m_received.size() < limit) {
             m_reply.body.resize(static_cast<qsizetype>(limit));
             m_received.resize(limit, false);
