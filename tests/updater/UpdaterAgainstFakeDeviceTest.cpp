@@ -64,14 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
         MisbehaviourCase{"HonestDevice", true, nullptr, 0, "Update completed"},
         MisbehaviourCase{"HonestDeviceWithoutReadBack", false, nullptr, 0, "Update completed"},
         // "Changed" to the first block of a write of two: the device took 1024 of 2048 bytes.
-        MisbehaviourCase{"ChangedBeforeTheLastBlock", false,
-                         [](FakeCoapDevice&, const FakeRequest& request) {
-                             std::optional<FakeResponse> response;
-                             if (request.code == CoapPut && request.block1 && request.block1->more)
-                                 response = FakeResponse{CoapChanged, {}, {}, {}, {}};
-                             return response;
-                         },
-                         4, "the device did not take the whole file"},
+        MisbehaviourCase{
+            "ChangedBeforeTheLastBlock", false,
+            [](FakeCoapDevice&, const FakeRequest& request) {
+                std::optional<FakeResponse> response;
+                if (request.code == CoapPut && request.block1 && request.block1->more)
+                    response = FakeResponse{CoapChanged, {}, {}, {}, {}};
+                return response;
+            },
+            4, "the device did not take the whole file: it answered 2.04 after 1024 of 2048 bytes"},
         // From the second block on the device answers with blocks of 512 bytes, each at the
         // offset asked for: every byte arrives once.
         MisbehaviourCase{"ReadBackBlocksShrinkAtTheirOffset", true,
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  return FakeCoapDevice::readBlock(held, {1, false, 4});
                              return FakeCoapDevice::readBlock(held, {asked.num, false, 6});
                          }),
-                         5, "read-back incomplete"},
+                         5, "read-back incomplete: the device never sent bytes 1024 to 2047"},
         // The second block holds 100 bytes instead of 1024.
         MisbehaviourCase{"ReadBackBlockCutShort", true,
                          onBank2Read([](const QByteArray& held, CoapBlock asked) {
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  response.payload.truncate(100);
                              return response;
                          }),
-                         5, "read-back incomplete"},
+                         5, "read-back incomplete: the device never sent bytes 1124 to 2047"},
         // The third block never comes: the device answers with the fourth instead.
         MisbehaviourCase{"ReadBackSkipsABlock", true,
                          onBank2Read([](const QByteArray& held, CoapBlock asked) {
@@ -106,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  asked.num = 3;
                              return FakeCoapDevice::readBlock(held, asked);
                          }),
-                         5, "read-back incomplete"}),
+                         5, "read-back incomplete: the device never sent bytes 2048 to 3071"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
