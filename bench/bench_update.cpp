@@ -2,6 +2,7 @@
 // Configuration" with read-back, a 64 KiB firmware, the 2 KiB and 8 KiB images; process start
 // included. Without loss, with 10 % loss each way, and against the stock coap-client-notls
 // writing and reading back the same three files (the ratio is ours over the stock client's).
+// The updater's peak memory on a job of one and of many operations of a 480 KiB firmware.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -149,6 +156,69 @@ BENCHMARK(BM_StockClientWithoutLoss)
     ->Iterations(1)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
+
+// Runs the updater on job and returns its peak resident set in KiB, or -1 when it failed.
+long updaterPeakKib(const QString& job) {
+    const std::string program = VADUVIZU_UPDATER;
+    const std::string console = "--console";
+    const std::string path = QFile::encodeName(job).toStdString();
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(console.c_str()),
+                    const_cast<char*>(path.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// A job of state.range(0) operations, each writing the same 480 KiB firmware: the updater
+// reads each file when its operation runs, so its peak memory does not grow with the job.
+void BM_PeakMemoryOfAJobOfManyOperations(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.4"));
+    QByteArray firmware(480 * 1024, 0);
+    for (qsizetype i = 0; i < firmware.size(); ++i)
+        firmware[i] = static_cast<char>(i * 13 + i / 509);
+    writeFile(rig.file("MASTER/SimV3U58.sim"), firmware);
+    QFile written(rig.file("Ethernet_Update.xml"));
+    if (!written.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the job");
+    QByteArray job = written.readAll();
+    const qsizetype from = job.indexOf("<Operation>");
+    const qsizetype to = job.indexOf("</Operation>") + qsizetype(sizeof "</Operation>") - 1;
+    const QByteArray firmwareOperation =
+        job.mid(from, to - from).replace("<Ope_Read_Back>1<", "<Ope_Read_Back>0<");
+    QByteArray operations;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        operations += firmwareOperation;
+    job.replace(from, job.indexOf("</Operations>") - from, operations);
+    const QString path = rig.file("many.xml");
+    writeFile(path, job);
+    const Simulator simulator(rig.address(), {});
+    long peak = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        peak = updaterPeakKib(path);
+        if (peak < 0)
+            state.SkipWithError("the update failed");
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["peak_rss_kib"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_PeakMemoryOfAJobOfManyOperations)
+    ->Arg(1)
+    ->Arg(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

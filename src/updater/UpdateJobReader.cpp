@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QStringList>
+#include <cctype>
+#include <cstring>
 #include <pugixml.hpp>
 
 namespace vaduvizu {
@@ -158,38 +160,48 @@ private:
     QString m_where;
 };
 
-void readFile(JobOperation& op, const ElementReader& reader) {
-    const QString where = QStringLiteral("Operation %1: ").arg(op.number);
-    if (op.fileName.isEmpty())
-        reader.fail(names::FileName, QStringLiteral("is empty"));
+// Why the file of op cannot be written, judged before anything is read: a folder, a FIFO or a
+// device is refused without opening it, and a file larger than its region without reading it.
+// Its size goes to size; its bytes to data when data is given.
+std::optional<QString> fileFault(const JobOperation& op, qint64& size, QByteArray* data) {
     const QString shown = quoted(QDir::toNativeSeparators(op.fileName));
-    // Judged before anything is read: a folder, a FIFO or a device is refused without opening
-    // it, and a file larger than its region is refused without reading it.
     RegularFile file = openRegularFile(op.fileName, static_cast<qint64>(op.region->size));
+    size = file.size;
     switch (file.status) {
     case RegularFile::Status::Missing:
-        throw JobError{where + QStringLiteral("the file %1 does not exist").arg(shown)};
+        return QStringLiteral("the file %1 does not exist").arg(shown);
     case RegularFile::Status::TooLarge:
-        throw JobError{where +
-                       QStringLiteral("the file %1 holds %2 bytes, more than the %3 bytes of "
-                                      "the %4 region at 0x%5")
-                           .arg(shown)
-                           .arg(file.size)
-                           .arg(op.region->size)
-                           .arg(QLatin1String(op.region->what),
-                                QString::fromStdString(protocol::hex8(op.region->start)))};
+        return QStringLiteral("the file %1 holds %2 bytes, more than the %3 bytes of the %4 "
+                              "region at 0x%5")
+            .arg(shown)
+            .arg(file.size)
+            .arg(op.region->size)
+            .arg(QLatin1String(op.region->what),
+                 QString::fromStdString(protocol::hex8(op.region->start)));
     case RegularFile::Status::Refused:
-        throw JobError{where +
-                       QStringLiteral("the file %1 cannot be read: %2").arg(shown, file.reason)};
+        return QStringLiteral("the file %1 cannot be read: %2").arg(shown, file.reason);
     case RegularFile::Status::Open:
         break;
     }
-    if (!readWhole(file, op.data))
-        throw JobError{
-            where +
-            QStringLiteral("the file %1 cannot be read completely: %2").arg(shown, file.reason)};
-    if (op.data.isEmpty())
-        throw JobError{where + QStringLiteral("the file %1 is empty").arg(shown)};
+    if (file.size == 0)
+        return QStringLiteral("the file %1 is empty").arg(shown);
+    if (data) {
+        if (!readWhole(file, *data))
+            return QStringLiteral("the file %1 cannot be read completely: %2")
+                .arg(shown, file.reason);
+        size = data->size();
+        if (data->isEmpty())
+            return QStringLiteral("the file %1 is empty").arg(shown);
+    }
+    return std::nullopt;
+}
+
+// Checks the file of op; its bytes are read only when the operation runs.
+void checkFile(JobOperation& op, const ElementReader& reader) {
+    if (op.fileName.isEmpty())
+        reader.fail(names::FileName, QStringLiteral("is empty"));
+    if (const auto fault = fileFault(op, op.size, nullptr))
+        throw JobError{QStringLiteral("Operation %1: ").arg(op.number) + *fault};
 }
 
 JobOperation readOperation(pugi::xml_node node, int number, const UpdateJobPlan& plan) {
@@ -237,7 +249,7 @@ JobOperation readOperation(pugi::xml_node node, int number, const UpdateJobPlan&
     op.internalDataCommand = static_cast<std::uint8_t>(r.hex(names::WidCommand, 0xFF));
     op.internalData = r.hexBytes(names::WidData);
     op.goToAppAfter = r.flag(names::GoToAppAfter);
-    readFile(op, r);
+    checkFile(op, r);
     return op;
 }
 
@@ -295,7 +307,76 @@ UpdateJobReading readParsed(const pugi::xml_document& doc) {
     }
 }
 
+// Whether code is a character XML 1.0 allows.
+bool isXmlChar(std::uint32_t code) {
+    return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+           (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+}
+
+// Why text, taken as it stands in the file, is not well-formed: a reference to a character
+// XML forbids ("&#0;" would cut the text short there), a reference to an entity the job
+// cannot define, or a control character of its own.
+std::optional<QString> referenceFault(const char* text) {
+    for (const char* at = text; *at; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return QStringLiteral("a text holds the control character U+%1")
+                .arg(QString::number(byte, 16).toUpper().rightJustified(4, u'0'));
+        if (*at != '&')
+            continue;
+        const char* end = std::strchr(at, ';');
+        const QByteArray name = end ? QByteArray(at + 1, end - at - 1) : QByteArray(at + 1);
+        const QString shown = QStringLiteral("\"&%1;\"").arg(QString::fromUtf8(name.left(16)));
+        if (!end)
+            return QStringLiteral("a text holds \"&\" that starts no reference");
+        if (name.startsWith('#')) {
+            const bool hex = name.startsWith("#x");
+            const QByteArray digits = name.mid(hex ? 2 : 1);
+            bool ok = !digits.isEmpty() && digits.size() <= 8;
+            for (char c : digits)
+                ok = ok && (hex ? std::isxdigit(static_cast<unsigned char>(c))
+                                : std::isdigit(static_cast<unsigned char>(c)));
+            const std::uint32_t code = ok ? digits.toUInt(&ok, hex ? 16 : 10) : 0;
+            if (!ok || !isXmlChar(code))
+                return QStringLiteral("the character reference %1 names no character an XML "
+                                      "file may hold")
+                    .arg(shown);
+        } else if (name != "lt" && name != "gt" && name != "amp" && name != "apos" &&
+                   name != "quot") {
+            return QStringLiteral("the reference %1 names no entity the job can use").arg(shown);
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+// The first text or attribute value of a document parsed without its references resolved
+// that is not well-formed.
+class ReferenceCheck : public pugi::xml_tree_walker {
+public:
+    std::optional<QString> fault;
+
+    bool for_each(pugi::xml_node& node) override {
+        if (node.type() == pugi::node_pcdata)
+            fault = referenceFault(node.value());
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !fault;
+             attribute = attribute.next_attribute())
+            fault = referenceFault(attribute.value());
+        return !fault;
+    }
+};
+
 } // namespace
+
+OperationFile readOperationFile(const JobOperation& op) {
+    OperationFile file;
+    qint64 size = 0;
+    if (const auto fault = fileFault(op, size, &file.data)) {
+        file.data.clear();
+        file.error = *fault;
+    }
+    return file;
+}
 
 UpdateJobReading readUpdateJobText(const QByteArray& xml) {
     pugi::xml_document doc;
@@ -305,6 +386,16 @@ UpdateJobReading readUpdateJobText(const QByteArray& xml) {
         return {std::nullopt, QStringLiteral("the job is not well-formed XML: %1 at offset %2")
                                   .arg(QString::fromUtf8(result.description()))
                                   .arg(result.offset)};
+    // The parser resolves any character reference, even one to a character XML forbids, and
+    // leaves an unknown entity as it stands: both are judged on the texts as they stand.
+    pugi::xml_document raw;
+    raw.load_buffer(xml.constData(), static_cast<size_t>(xml.size()),
+                    pugi::parse_default & ~pugi::parse_escapes);
+    ReferenceCheck check;
+    raw.traverse(check);
+    if (check.fault)
+        return {std::nullopt,
+                QStringLiteral("the job is not well-formed XML: %1").arg(*check.fault)};
     return readParsed(doc);
 }
 

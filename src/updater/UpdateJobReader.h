@@ -12,11 +12,11 @@
 
 namespace vaduvizu {
 
-// One write operation of an update job, checked and with its file's bytes read.
+// One write operation of an update job, checked; its file is read when the operation runs.
 struct JobOperation {
     int number = 0;   // 1 for the first Operation element
     QString fileName; // as the job names it
-    QByteArray data;  // the file's bytes
+    qint64 size = 0;  // the file's size when the job was checked
     const protocol::Region* region = nullptr;
     Ipv4Address deviceAddress{0}; // the job's own unless the operation names one
     std::uint16_t bootPort = 0;
@@ -56,10 +56,19 @@ struct UpdateJobReading {
 // Reads the update job file at path and checks all of it before anything is sent: the file is
 // well-formed, every element the updater needs is there, addresses, ports and hexadecimal
 // values are in range, each operation targets a region of its bank type, and every file
-// exists, is not empty and fits its region.
+// exists, is a regular file, is not empty and fits its region. No file's bytes are read here.
 UpdateJobReading readUpdateJob(const QString& path);
 
 // The same for a job already in memory; file names are taken as they stand.
 UpdateJobReading readUpdateJobText(const QByteArray& xml);
+
+// The bytes of an operation's file, read when the operation runs, or why the file can no
+// longer be written (it went missing, became empty, no regular file or larger than its
+// region since the job was checked); then data is empty.
+struct OperationFile {
+    QByteArray data;
+    QString error;
+};
+OperationFile readOperationFile(const JobOperation& op);
 
 } // namespace vaduvizu

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <coap3/coap.h>
 #include <map>
-#include <set>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,6 +20,9 @@ namespace {
 using namespace protocol;
 using Clock = std::chrono::steady_clock;
 
+// More than any region holds: a block-wise answer reaching beyond is none this updater asked for.
+constexpr std::size_t MaxBlockwiseBody = std::size_t{1} << 20;
+
 // The answer to one request, or why there was none.
 struct Reply {
     bool answered = false;
@@ -27,6 +30,10 @@ struct Reply {
     bool broken = false; // a block-wise transfer ended without its whole answer
     int code = 0;        // CoAP response code, class << 5 | detail
     QByteArray body;
+    // A block-wise answer that ended with bytes never received: the first such range.
+    std::optional<std::pair<std::size_t, std::size_t>> missing;
+    // A "changed" answer to a block of a write that was not its last: bytes taken so far.
+    std::optional<std::size_t> writeEndedAt;
     bool ok() const { return answered && COAP_RESPONSE_CLASS(code) == 2; }
 };
 
@@ -128,8 +135,9 @@ private:
                                         nullptr, nullptr);
 
         m_reply = Reply{};
-        m_blocksSeen.clear();
-        m_lastBlock = -1;
+        m_received.clear();
+        m_end.reset();
+        m_writeSize = payload ? static_cast<std::size_t>(payload->size()) : 0;
         m_token.assign(token, token + tokenLength);
         m_waiting = true;
         m_current = session;
@@ -145,6 +153,7 @@ private:
             idleRounds = m_waiting && coap_can_exit(m_context) ? idleRounds + 1 : 0;
             if (idleRounds > StalledRounds) {
                 m_reply.broken = true;
+                m_reply.missing = firstMissing();
                 break;
             }
         }
@@ -180,7 +189,7 @@ private:
         return static_cast<CoapClient*>(coap_get_app_data(coap_session_get_context(session)));
     }
 
-    static coap_response_t onResponse(coap_session_t* session, const coap_pdu_t*,
+    static coap_response_t onResponse(coap_session_t* session, const coap_pdu_t* sent,
                                       const coap_pdu_t* received, const coap_mid_t) {
         CoapClient* client = self(session);
         // A late or repeated answer to an earlier request carries that request's token.
@@ -204,28 +213,79 @@ private:
             if (hasData)
                 client->m_reply.body =
                     QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+            if (COAP_RESPONSE_CLASS(code) == 2)
+                client->m_reply.writeEndedAt = client->writeEndedEarly(sent, received);
             client->m_waiting = false;
             return COAP_RESPONSE_OK;
         }
-        // One block of a block-wise answer, perhaps a late copy: put it in its place, and end
-        // once every block up to the last is there.
-        Reply& reply = client->m_reply;
-        if (!block.m)
-            total = offset + length;
-        if (static_cast<std::size_t>(reply.body.size()) < std::max(total, offset + length))
-            reply.body.resize(static_cast<qsizetype>(std::max(total, offset + length)));
-        std::copy(data, data + length, reply.body.begin() + static_cast<qsizetype>(offset));
-        client->m_blocksSeen.insert(block.num);
-        if (!block.m)
-            client->m_lastBlock = block.num;
-        if (client->m_lastBlock >= 0 &&
-            client->m_blocksSeen.size() == static_cast<std::size_t>(client->m_lastBlock) + 1) {
-            reply.answered = true;
-            reply.code = code;
-            reply.body.resize(static_cast<qsizetype>(total));
-            client->m_waiting = false;
-        }
+        client->receiveBlock(code, block, data, length, total);
         return COAP_RESPONSE_OK;
+    }
+
+    // A success answer to a write ends it only after its last block: the block the answer
+    // names, else the block it answers, must reach the end of the body. Returns the bytes
+    // the device took when it answered before that.
+    std::optional<std::size_t> writeEndedEarly(const coap_pdu_t* sent,
+                                               const coap_pdu_t* received) const {
+        if (m_writeSize == 0)
+            return std::nullopt;
+        coap_block_t block{};
+        if (!coap_get_block(received, COAP_OPTION_BLOCK1, &block) &&
+            !(sent && coap_get_block(sent, COAP_OPTION_BLOCK1, &block))) {
+            // Neither says which block: the answer ends the write if the body fitted in one
+            // block.
+            if (m_writeSize <= std::size_t{16} << BlockSzx)
+                return std::nullopt;
+            return std::size_t{0};
+        }
+        const std::size_t blockSize = std::size_t{1} << (block.szx + 4);
+        const std::size_t end = (static_cast<std::size_t>(block.num) + 1) * blockSize;
+        if (end >= m_writeSize)
+            return std::nullopt;
+        return end;
+    }
+
+    // One block of a block-wise answer, perhaps a late copy or of another size than the
+    // others: put it in its place, and end once every byte up to the end the last block
+    // names has arrived.
+    void receiveBlock(int code, const coap_block_t& block, const std::uint8_t* data,
+                      std::size_t length, std::size_t total) {
+        // Placed by its own number and size, whatever the size of the others.
+        const std::size_t offset = static_cast<std::size_t>(block.num) << (block.szx + 4);
+        if (std::max(offset + length, total) > MaxBlockwiseBody)
+            return; // more than any region: never an answer this updater asked for
+        if (!block.m)
+            m_end = offset + length;
+        const std::size_t limit = std::max({offset + length, total, m_end.value_or(0)});
+        if (m_received.size() < limit) {
+            m_reply.body.resize(static_cast<qsizetype>(limit));
+            m_received.resize(limit, false);
+        }
+        std::copy(data, data + length, m_reply.body.begin() + static_cast<qsizetype>(offset));
+        std::fill(m_received.begin() + static_cast<std::ptrdiff_t>(offset),
+                  m_received.begin() + static_cast<std::ptrdiff_t>(offset + length), true);
+        if (m_end && !firstMissing()) {
+            m_reply.answered = true;
+            m_reply.code = code;
+            m_reply.body.resize(static_cast<qsizetype>(*m_end));
+            m_waiting = false;
+        }
+    }
+
+    // The first range of bytes of a block-wise answer not received, up to its end when the
+    // last block came, else up to the furthest byte known.
+    std::optional<std::pair<std::size_t, std::size_t>> firstMissing() const {
+        if (m_received.empty())
+            return std::nullopt;
+        const std::size_t end = m_end ? std::min(*m_end, m_received.size()) : m_received.size();
+        const auto first = std::find(m_received.begin(),
+                                     m_received.begin() + static_cast<std::ptrdiff_t>(end), false);
+        if (first == m_received.begin() + static_cast<std::ptrdiff_t>(end))
+            return std::nullopt;
+        const auto next =
+            std::find(first, m_received.begin() + static_cast<std::ptrdiff_t>(end), true);
+        return std::make_pair(static_cast<std::size_t>(first - m_received.begin()),
+                              static_cast<std::size_t>(next - m_received.begin()));
     }
 
     static void onNack(coap_session_t* session, const coap_pdu_t* sent,
@@ -245,8 +305,11 @@ private:
 
     coap_context_t* m_context = nullptr;
     std::vector<std::uint8_t> m_token;
-    std::set<unsigned> m_blocksSeen; // of the block-wise answer being received
-    long m_lastBlock = -1;
+    // Of the block-wise answer being received: which bytes arrived, and where the last block
+    // ends once it came.
+    std::vector<bool> m_received;
+    std::optional<std::size_t> m_end;
+    std::size_t m_writeSize = 0; // of the request being sent
     std::map<std::pair<std::uint32_t, std::uint16_t>, coap_session_t*> m_sessions;
     Reply m_reply;
     bool m_waiting = false;
@@ -277,7 +340,16 @@ public:
           m_deadline(Clock::now() + std::chrono::milliseconds(OperationTimeLimitMs)) {}
 
     void run() {
-        const std::size_t size = static_cast<std::size_t>(m_op.data.size());
+        // The file's bytes, read now: a job of many operations holds one file at a time.
+        begin(QStringLiteral("read file"));
+        OperationFile file = readOperationFile(m_op);
+        if (!file.error.isEmpty())
+            throw StepFailure{UpdaterFileChanged,
+                              QStringLiteral("nothing of it was sent: %1 (it changed since the "
+                                             "job was checked)")
+                                  .arg(file.error)};
+        m_data = std::move(file.data);
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
         const std::size_t total = m_op.readBack ? 2 * size : size;
         m_observer.progress(m_op.number, 0, total);
 
@@ -297,7 +369,7 @@ public:
         }
         begin(QStringLiteral("write"));
         expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
-                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_op.data));
+                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_data));
         m_observer.progress(m_op.number, size, total);
         if (m_op.readBack) {
             begin(QStringLiteral("read back"));
@@ -349,6 +421,12 @@ private:
                       const std::string& query = {}, const QByteArray& payload = {}) {
         const Reply reply = send(m_bootPort, method, path, query,
                                  payload.isEmpty() ? nullptr : &payload, TransferMaxRetransmit);
+        if (reply.broken && reply.missing)
+            throw StepFailure{UpdaterVerifyFailed,
+                              QStringLiteral("read-back incomplete: the device never sent bytes "
+                                             "%1 to %2")
+                                  .arg(reply.missing->first)
+                                  .arg(reply.missing->second - 1)};
         if (!reply.answered && !reply.reset)
             throw StepFailure{UpdaterUnreachable,
                               QStringLiteral("no answer from %1").arg(portName(m_bootPort))};
@@ -356,6 +434,14 @@ private:
     }
 
     void expectOk(const Reply& reply) const {
+        if (reply.ok() && reply.writeEndedAt)
+            throw StepFailure{
+                UpdaterRefused,
+                QStringLiteral("the device did not take the whole file: it answered %1 after "
+                               "%2 of %3 bytes")
+                    .arg(codeText(reply.code))
+                    .arg(*reply.writeEndedAt)
+                    .arg(m_data.size())};
         if (reply.ok())
             return;
         if (reply.reset)
@@ -367,15 +453,14 @@ private:
     }
 
     void compare(const QByteArray& back) const {
-        const qsizetype size = m_op.data.size();
+        const qsizetype size = m_data.size();
         for (qsizetype i = 0; i < size; ++i)
-            if (i >= back.size() || back[i] != m_op.data[i]) {
+            if (i >= back.size() || back[i] != m_data[i]) {
                 QString why = QStringLiteral("read-back mismatch at offset %1").arg(i);
                 if (i < back.size())
-                    why +=
-                        QStringLiteral(" (written 0x%1, read 0x%2)")
-                            .arg(static_cast<unsigned char>(m_op.data[i]), 2, 16, QLatin1Char('0'))
-                            .arg(static_cast<unsigned char>(back[i]), 2, 16, QLatin1Char('0'));
+                    why += QStringLiteral(" (written 0x%1, read 0x%2)")
+                               .arg(static_cast<unsigned char>(m_data[i]), 2, 16, QLatin1Char('0'))
+                               .arg(static_cast<unsigned char>(back[i]), 2, 16, QLatin1Char('0'));
                 else
                     why += QStringLiteral(" (the device returned only %1 bytes)").arg(back.size());
                 throw StepFailure{UpdaterVerifyFailed, why};
@@ -444,6 +529,7 @@ private:
     Clock::time_point m_deadline;
     std::uint16_t m_bootPort = 0;
     QString m_step;
+    QByteArray m_data; // the file's bytes
 };
 
 } // namespace

@@ -9,12 +9,13 @@ namespace vaduvizu {
 
 // Exit codes of the updater, one per kind of outcome.
 enum UpdaterExit : int {
-    UpdaterOk = 0,          // every operation written and, where asked, verified
-    UpdaterUsage = 1,       // bad command line or an internal failure
-    UpdaterBadJob = 2,      // the job was refused before anything was sent
-    UpdaterUnreachable = 3, // the device did not answer
-    UpdaterRefused = 4,     // the device refused a request
-    UpdaterVerifyFailed = 5 // the read-back differed from the file
+    UpdaterOk = 0,           // every operation written and, where asked, verified
+    UpdaterUsage = 1,        // bad command line or an internal failure
+    UpdaterBadJob = 2,       // the job was refused before anything was sent
+    UpdaterUnreachable = 3,  // the device did not answer
+    UpdaterRefused = 4,      // the device refused a request
+    UpdaterVerifyFailed = 5, // the read-back differed from the file or was incomplete
+    UpdaterFileChanged = 6   // a file the job names was no longer fit to write when its turn came
 };
 
 // What the updater reports while it works; every call comes from the thread running it.

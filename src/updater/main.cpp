@@ -25,8 +25,9 @@ constexpr char Usage[] =
     "  1  bad command line\n"
     "  2  bad job: nothing was sent\n"
     "  3  the device did not answer\n"
-    "  4  the device refused a request\n"
-    "  5  the read-back differed from the file\n";
+    "  4  the device refused a request or did not take the whole file\n"
+    "  5  the read-back differed from the file or was incomplete\n"
+    "  6  a file the job names changed and could no longer be written when its turn came\n";
 
 // Prints the runner's reports as lines.
 class ConsoleObserver : public vaduvizu::UpdateObserver {
@@ -60,7 +61,7 @@ bool hasDisplay() {
 void describe(QTextStream& out, const vaduvizu::UpdateJobPlan& plan) {
     for (const vaduvizu::JobOperation& op : plan.operations)
         out << "Operation " << op.number << ": " << QDir::toNativeSeparators(op.fileName) << " ("
-            << op.data.size() << " bytes) to " << QString::fromStdString(op.deviceAddress.dotted())
+            << op.size << " bytes) to " << QString::fromStdString(op.deviceAddress.dotted())
             << ", bank " << op.region->bank << " at 0x"
             << QString::fromStdString(vaduvizu::protocol::hex8(op.region->start))
             << (op.readBack ? ", read back" : "") << Qt::endl;

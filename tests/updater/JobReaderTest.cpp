@@ -7,6 +7,7 @@
 #include "updater/UpdateRunner.h"
 
 #include <QProcess>
+#include <functional>
 #include <pugixml.hpp>
 
 namespace vaduvizu::test {
@@ -56,7 +57,8 @@ TEST_F(JobReaderTest, ReadsTheJobTheDialogWrites) {
     ASSERT_EQ(plan.operations.size(), 3u);
     const JobOperation& firmware = plan.operations[0];
     EXPECT_EQ(firmware.region->start, 0x8000u);
-    EXPECT_EQ(firmware.data, QByteArray(1000, 'f'));
+    EXPECT_EQ(firmware.size, 1000);
+    EXPECT_EQ(readOperationFile(firmware).data, QByteArray(1000, 'f'));
     EXPECT_TRUE(firmware.writeCss && firmware.readBack && !firmware.writeInternalData &&
                 !firmware.goToAppAfter);
     EXPECT_EQ(firmware.cssAddress, 0x7A00u);
@@ -113,6 +115,80 @@ TEST_F(JobReaderTest, RefusesFilesThatAreMissingEmptyOrTooLarge) {
     EXPECT_TRUE(errorOf(job(UpdateOption::Configuration)).contains("is empty"));
 }
 
+// The parser resolves "&#0;" to a character that ends the text there: "bank.bin&#0;.evil"
+// would name bank.bin. A reference to a character XML forbids, or to an entity the job cannot
+// define, makes the job not well-formed.
+TEST_F(JobReaderTest, RefusesReferencesThatAreNotWellFormed) {
+    const QByteArray firmware = QFile::encodeName(dir.file("MASTER/SimV3U58.sim"));
+    const QByteArray xml = job(UpdateOption::Firmware);
+    for (const char* reference :
+         {"&#0;", "&#x0;", "&#x00000000;", "&#1;", "&#x1F;", "&#xFFFE;", "&#xD800;", "&#x110000;",
+          "&#X41;", "&#;", "&#x;", "&#4294967296;", "&nul;"}) {
+        const QString error = errorOf(
+            replaced(xml, firmware.constData(), firmware + QByteArray(reference) + ".evil"));
+        EXPECT_TRUE(error.contains("not well-formed")) << reference << ": " << error.toStdString();
+    }
+    const QString inTitle = errorOf(replaced(xml, "</Title>", "&#0;</Title>"));
+    EXPECT_TRUE(inTitle.contains("not well-formed")) << inTitle.toStdString();
+    const QString raw = errorOf(replaced(xml, "</Title>", "\x01</Title>"));
+    EXPECT_TRUE(raw.contains("not well-formed")) << raw.toStdString();
+
+    // References to allowed characters stand for them.
+    const QByteArray spelled = QByteArray(firmware)
+                                   .replace("SimV3U58", "&#83;im&#x56;3U58")
+                                   .replace("MASTER", "MAS&#x54;ER");
+    const UpdateJobReading reading =
+        readUpdateJobText(replaced(xml, firmware.constData(), spelled));
+    ASSERT_TRUE(reading.plan) << reading.error.toStdString();
+    EXPECT_EQ(reading.plan->operations[0].fileName, dir.file("MASTER/SimV3U58.sim"));
+}
+
+// A job's files are checked before anything is sent but read one at a time, each when its
+// operation runs; a file that changed in between so that it can no longer be written fails
+// its operation, and nothing of that operation is sent.
+TEST_F(JobReaderTest, FilesAreReadWhenTheirOperationRuns) {
+    struct NoObserver : UpdateObserver {
+        void stepStarted(int, const QString& step) override { steps << step; }
+        void progress(int, std::size_t, std::size_t) override {}
+        void operationFinished(int, bool, const QString&) override {}
+        QStringList steps;
+    };
+    const QString firmware = dir.file("MASTER/SimV3U58.sim");
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        const char* says;
+    } cases[] = {
+        {"emptied", [&] { dir.write("MASTER/SimV3U58.sim", {}); }, "is empty"},
+        {"removed", [&] { QFile::remove(firmware); }, "does not exist"},
+        {"grown", [&] { dir.write("MASTER/SimV3U58.sim", QByteArray(491521, 'f')); },
+         "more than the 491520 bytes"},
+        {"made a folder",
+         [&] {
+             QFile::remove(firmware);
+             QDir().mkpath(firmware);
+         },
+         "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        QDir(firmware).removeRecursively();
+        dir.write("MASTER/SimV3U58.sim", QByteArray(1000, 'f'));
+        // A loopback address where nothing listens: nothing may be sent in any case.
+        const UpdateJobReading reading =
+            readUpdateJobText(job(UpdateOption::Firmware, true, QStringLiteral("127.254.254.253")));
+        ASSERT_TRUE(reading.plan) << reading.error.toStdString();
+        c.change();
+        NoObserver observer;
+        const UpdateOutcome outcome = runUpdate(*reading.plan, observer);
+        EXPECT_EQ(outcome.exit, UpdaterFileChanged) << c.name;
+        EXPECT_TRUE(outcome.message.contains(c.says))
+            << c.name << ": " << outcome.message.toStdString();
+        EXPECT_TRUE(outcome.message.contains("nothing of it was sent"))
+            << outcome.message.toStdString();
+        EXPECT_EQ(observer.steps, QStringList{"read file"}) << c.name;
+    }
+}
+
 // Nothing but a regular file of a sensible size is read, and a FIFO is never opened: the job
 // file and every file it names.
 TEST_F(JobReaderTest, RefusesWhatIsNoRegularFileWithoutReadingIt) {
@@ -152,6 +228,12 @@ TEST_F(JobReaderTest, TheUpdaterEndsABadJobWithItsExitCode) {
     jobs.push_back(others.write(
         QStringLiteral("fifo-firmware.xml"),
         replaced(job(UpdateOption::Firmware), firmware.constData(), QFile::encodeName(fifo))));
+    // "&#0;" cuts the name short to the firmware's own: a bad job all the same. The address is
+    // one on loopback where nothing listens.
+    jobs.push_back(
+        others.write(QStringLiteral("nul-reference.xml"),
+                     replaced(job(UpdateOption::Firmware, true, QStringLiteral("127.254.254.252")),
+                              firmware.constData(), firmware + "&#0;.evil")));
     for (const QString& path : jobs) {
         QProcess updater;
         updater.start(QStringLiteral(VADUVIZU_UPDATER), {QStringLiteral("--console"), path});

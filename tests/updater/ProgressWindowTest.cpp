@@ -30,7 +30,7 @@ TEST(UpdateWindow, ReportsTheOutcomeAndEnablesCloseAtTheEnd) {
     JobOperation op;
     op.number = 1;
     op.fileName = dir.write("bank1.bin", QByteArray(2048, 'a'));
-    op.data = QByteArray(2048, 'a');
+    op.size = 2048;
     op.region = protocol::regionAt(protocol::ConfigurationBank, 0x7000);
     op.deviceAddress = plan.deviceAddress;
     op.bootPort = 1;

@@ -167,17 +167,19 @@ TEST_P(BadJob, NothingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     , BadJob,
-    testing::Values(BadJobCase{"MissingElement", "<Boot_Port>2008</Boot_Port>", "",
-                               "Boot_Port is missing"},
-                    BadJobCase{"AddressWithLetters", "<IP_Address_Dev>ADDRESS<",
-                               "<IP_Address_Dev>127.0.0.x<", "IP_Address_Dev"},
-                    BadJobCase{"StartAddressOutOfRange", "<Ope_Start_Address>0x80000<",
-                               "<Ope_Start_Address>0x90000<", "Ope_Start_Address"},
-                    BadJobCase{"MissingFile", "SimV3U58.sim", "Missing.sim", "Missing.sim"},
-                    BadJobCase{"FileTooLargeForItsRegion", "SimV3U58.sim", "big.sim", "big.sim"},
-                    BadJobCase{"NotWellFormed", "</Operations>", "", "not well-formed"},
-                    BadJobCase{"PortOutOfRange", "<Application_Port>10000<",
-                               "<Application_Port>70000<", "Application_Port"}),
+    testing::Values(
+        BadJobCase{"MissingElement", "<Boot_Port>2008</Boot_Port>", "", "Boot_Port is missing"},
+        BadJobCase{"AddressWithLetters", "<IP_Address_Dev>ADDRESS<", "<IP_Address_Dev>127.0.0.x<",
+                   "IP_Address_Dev"},
+        BadJobCase{"StartAddressOutOfRange", "<Ope_Start_Address>0x80000<",
+                   "<Ope_Start_Address>0x90000<", "Ope_Start_Address"},
+        BadJobCase{"MissingFile", "SimV3U58.sim", "Missing.sim", "Missing.sim"},
+        BadJobCase{"FileTooLargeForItsRegion", "SimV3U58.sim", "big.sim", "big.sim"},
+        BadJobCase{"NotWellFormed", "</Operations>", "", "not well-formed"},
+        // The parser would cut the name short at the reference, to the firmware's.
+        BadJobCase{"ReferenceToNul", "SimV3U58.sim", "SimV3U58.sim&#0;.evil", "not well-formed"},
+        BadJobCase{"PortOutOfRange", "<Application_Port>10000<", "<Application_Port>70000<",
+                   "Application_Port"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(DeviceSimulator, RefusesNonLoopbackAddresses) {

@@ -1,0 +1,300 @@
+#pragma once
+
+// A scripted device for the updater's tests: a CoAP-over-UDP responder on a loopback address
+// with a minimal encoder and decoder of its own. It answers like an honest device (its boot
+// loader on port 2008: state, block-wise writes into memory, block-wise reads from it) unless
+// the test's script answers a request itself, so that each test can make the device misbehave
+// in exactly one way.
+
+#include <QByteArray>
+#include <QString>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vaduvizu::test {
+
+// A Block1 or Block2 option: block number, more flag, size exponent (16 << szx bytes).
+struct CoapBlock {
+    std::uint32_t num = 0;
+    bool more = false;
+    std::uint8_t szx = 6;
+    std::size_t size() const { return std::size_t{16} << szx; }
+    std::size_t offset() const { return num * size(); }
+};
+
+// One request as the device received it.
+struct FakeRequest {
+    int index = 0;         // 0 for the first request the device received, counting repeats once
+    std::uint8_t code = 0; // 1 GET, 2 POST, 3 PUT
+    QByteArray path;       // the Uri-Path segments joined with '/', as "mem/2/00007000"
+    QByteArray query;      // the Uri-Query, as "len=2048"
+    std::optional<CoapBlock> block1;
+    std::optional<CoapBlock> block2;
+    QByteArray payload;
+};
+
+// The device's answer; code as class << 5 | detail.
+struct FakeResponse {
+    std::uint8_t code = 0x44; // 2.04
+    std::optional<CoapBlock> block1;
+    std::optional<CoapBlock> block2;
+    std::optional<std::uint32_t> size2;
+    QByteArray payload;
+};
+
+inline constexpr std::uint8_t CoapGet = 1, CoapPost = 2, CoapPut = 3;
+inline constexpr std::uint8_t CoapChanged = 0x44, CoapContent = 0x45, CoapContinue = 0x5F;
+
+class FakeCoapDevice {
+public:
+    // Answers a request itself, or returns nullopt to leave it to the honest device.
+    using Script = std::function<std::optional<FakeResponse>(FakeCoapDevice&, const FakeRequest&)>;
+
+    FakeCoapDevice(const QString& address, Script script) : m_script(std::move(script)) {
+        for (std::uint16_t port : {std::uint16_t{2008}, std::uint16_t{10000}}) {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in local{};
+            local.sin_family = AF_INET;
+            local.sin_port = htons(port);
+            ::inet_pton(AF_INET, address.toLatin1().constData(), &local.sin_addr);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+                ADD_FAILURE() << "cannot bind " << address.toStdString() << ":" << port;
+            m_sockets.push_back(fd);
+        }
+        m_thread = std::thread([this] { serve(); });
+    }
+
+    ~FakeCoapDevice() {
+        m_stop = true;
+        m_thread.join();
+        for (int fd : m_sockets)
+            ::close(fd);
+    }
+
+    FakeCoapDevice(const FakeCoapDevice&) = delete;
+    FakeCoapDevice& operator=(const FakeCoapDevice&) = delete;
+
+    // What a region holds, by its path ("mem/2/00007000"); empty when never written.
+    QByteArray memory(const QByteArray& path) const {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_memory.find(path);
+        return found == m_memory.end() ? QByteArray() : found->second;
+    }
+
+    // Every request received, repeats left out.
+    std::vector<FakeRequest> requests() const {
+        const std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+    // The honest device's answer, for scripts that change only part of it.
+    FakeResponse honestAnswer(const FakeRequest& request) {
+        if (request.path == "state")
+            return {CoapContent, {}, {}, {}, "boot"};
+        if (request.path.startsWith("mem/") && request.code == CoapPut)
+            return write(request);
+        if (request.path.startsWith("mem/") && request.code == CoapGet) {
+            const std::size_t length = request.query.mid(4).toULong();
+            QByteArray held = memory(request.path);
+            held = held.left(static_cast<qsizetype>(length));
+            held.append(QByteArray(static_cast<qsizetype>(length) - held.size(), '\xFF'));
+            CoapBlock block = request.block2.value_or(CoapBlock{});
+            block.szx = std::min<std::uint8_t>(block.szx, 6);
+            return readBlock(held, block);
+        }
+        return {CoapChanged, {}, {}, {}, {}};
+    }
+
+    // Block block of data as a read answers it, with Size2 the whole length.
+    static FakeResponse readBlock(const QByteArray& data, CoapBlock block) {
+        block.more = block.offset() + block.size() < static_cast<std::size_t>(data.size());
+        return {
+            CoapContent, std::nullopt, block, static_cast<std::uint32_t>(data.size()),
+            data.mid(static_cast<qsizetype>(block.offset()), static_cast<qsizetype>(block.size()))};
+    }
+
+private:
+    FakeResponse write(const FakeRequest& request) {
+        const std::lock_guard lock(m_mutex);
+        if (!request.block1) {
+            m_memory[request.path] = request.payload;
+            return {CoapChanged, {}, {}, {}, {}};
+        }
+        QByteArray& pending = m_pending[request.path];
+        const auto end = static_cast<qsizetype>(request.block1->offset()) + request.payload.size();
+        if (pending.size() < end)
+            pending.resize(end);
+        pending.replace(static_cast<qsizetype>(request.block1->offset()), request.payload.size(),
+                        request.payload);
+        if (request.block1->more)
+            return {CoapContinue, request.block1, {}, {}, {}};
+        m_memory[request.path] = pending.left(end);
+        m_pending.erase(request.path);
+        return {CoapChanged, request.block1, {}, {}, {}};
+    }
+
+    void serve() {
+        std::vector<pollfd> polls;
+        for (int fd : m_sockets)
+            polls.push_back({fd, POLLIN, 0});
+        while (!m_stop) {
+            if (::poll(polls.data(), polls.size(), 20) <= 0)
+                continue;
+            for (const pollfd& entry : polls)
+                if (entry.revents & POLLIN)
+                    receive(entry.fd);
+        }
+    }
+
+    void receive(int fd) {
+        std::uint8_t buffer[2048];
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t length = ::recvfrom(fd, buffer, sizeof buffer, 0,
+                                          reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (length < 4 || buffer[0] >> 6 != 1 || (buffer[0] >> 4 & 3) != 0)
+            return; // only confirmable requests are answered
+        const std::uint16_t mid = static_cast<std::uint16_t>(buffer[2] << 8 | buffer[3]);
+        const auto key = std::make_pair(fd, mid);
+        QByteArray answer;
+        if (const auto known = m_answers.find(key); known != m_answers.end()) {
+            answer = known->second; // a repeated request: the same answer, not carried out again
+        } else {
+            const QByteArray token(reinterpret_cast<const char*>(buffer + 4), buffer[0] & 0x0F);
+            std::optional<FakeRequest> request = decode(buffer, static_cast<std::size_t>(length));
+            if (!request)
+                return;
+            {
+                const std::lock_guard lock(m_mutex);
+                request->index = static_cast<int>(m_requests.size());
+                m_requests.push_back(*request);
+            }
+            std::optional<FakeResponse> response =
+                m_script ? m_script(*this, *request) : std::nullopt;
+            answer = encode(mid, token, response ? *response : honestAnswer(*request));
+            m_answers[key] = answer;
+        }
+        ::sendto(fd, answer.constData(), static_cast<std::size_t>(answer.size()), 0,
+                 reinterpret_cast<sockaddr*>(&from), fromLength);
+    }
+
+    static std::uint32_t uintValue(const QByteArray& value) {
+        std::uint32_t number = 0;
+        for (char byte : value)
+            number = number << 8 | static_cast<std::uint8_t>(byte);
+        return number;
+    }
+
+    static CoapBlock blockValue(const QByteArray& value) {
+        const std::uint32_t number = uintValue(value);
+        return {number >> 4, (number & 8) != 0, static_cast<std::uint8_t>(number & 7)};
+    }
+
+    static std::optional<FakeRequest> decode(const std::uint8_t* data, std::size_t length) {
+        FakeRequest request;
+        request.code = data[1];
+        std::size_t at = 4 + (data[0] & 0x0F);
+        unsigned option = 0;
+        // Reads an extended delta or length nibble.
+        const auto extended = [&](unsigned nibble) -> std::optional<unsigned> {
+            if (nibble < 13)
+                return nibble;
+            if (nibble == 13 && at < length)
+                return 13u + data[at++];
+            if (nibble == 14 && at + 1 < length) {
+                const unsigned value = 269u + (data[at] << 8 | data[at + 1]);
+                at += 2;
+                return value;
+            }
+            return std::nullopt;
+        };
+        while (at < length && data[at] != 0xFF) {
+            const std::uint8_t head = data[at++];
+            const auto delta = extended(head >> 4);
+            const auto size = extended(head & 0x0F);
+            if (!delta || !size || at + *size > length)
+                return std::nullopt;
+            option += *delta;
+            const QByteArray value(reinterpret_cast<const char*>(data + at),
+                                   static_cast<qsizetype>(*size));
+            at += *size;
+            if (option == 11)
+                request.path += (request.path.isEmpty() ? "" : "/") + value;
+            else if (option == 15)
+                request.query += value;
+            else if (option == 27)
+                request.block1 = blockValue(value);
+            else if (option == 23)
+                request.block2 = blockValue(value);
+        }
+        if (at < length)
+            request.payload = QByteArray(reinterpret_cast<const char*>(data + at + 1),
+                                         static_cast<qsizetype>(length - at - 1));
+        return request;
+    }
+
+    static QByteArray uintBytes(std::uint32_t number) {
+        QByteArray bytes;
+        for (; number; number >>= 8)
+            bytes.prepend(static_cast<char>(number & 0xFF));
+        return bytes;
+    }
+
+    static QByteArray encode(std::uint16_t mid, const QByteArray& token,
+                             const FakeResponse& response) {
+        QByteArray message;
+        message.append(static_cast<char>(0x60 | token.size())); // version 1, acknowledgement
+        message.append(static_cast<char>(response.code));
+        message.append(static_cast<char>(mid >> 8));
+        message.append(static_cast<char>(mid & 0xFF));
+        message.append(token);
+        std::vector<std::pair<unsigned, QByteArray>> options;
+        const auto block = [](const CoapBlock& b) {
+            return uintBytes(b.num << 4 | (b.more ? 8u : 0u) | b.szx);
+        };
+        if (response.block2)
+            options.emplace_back(23, block(*response.block2));
+        if (response.block1)
+            options.emplace_back(27, block(*response.block1));
+        if (response.size2)
+            options.emplace_back(28, uintBytes(*response.size2));
+        unsigned last = 0;
+        for (const auto& [number, value] : options) {
+            const unsigned delta = number - last; // every delta here is below 269
+            last = number;
+            const auto nibble = [](unsigned v) { return v < 13 ? v : 13u; };
+            message.append(static_cast<char>(nibble(delta) << 4 | nibble(value.size())));
+            if (delta >= 13)
+                message.append(static_cast<char>(delta - 13));
+            message.append(value); // values here are at most four bytes
+        }
+        if (!response.payload.isEmpty())
+            message.append('\xFF').append(response.payload);
+        return message;
+    }
+
+    Script m_script;
+    std::vector<int> m_sockets;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::map<std::pair<int, std::uint16_t>, QByteArray> m_answers; // by socket, message ID
+    mutable std::mutex m_mutex;
+    std::map<QByteArray, QByteArray> m_memory;  // region path -> bytes
+    std::map<QByteArray, QByteArray> m_pending; // region path -> blocks of a write so far
+    std::vector<FakeRequest> m_requests;
+};
+
+} // namespace vaduvizu::test

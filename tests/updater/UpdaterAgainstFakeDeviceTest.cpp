@@ -1,0 +1,114 @@
+// The updater against a scripted device that misbehaves in one way each: success only when the
+// device holds the whole file.
+
+#include "support/FakeCoapDevice.h"
+#include "support/UpdateRig.h"
+
+namespace vaduvizu::test {
+namespace {
+
+constexpr char Bank1Path[] = "mem/2/00007000"; // 2048 bytes: two blocks
+constexpr char Bank2Path[] = "mem/2/00080000"; // 8192 bytes: eight blocks
+
+bool isRead(const FakeRequest& request) {
+    return request.code == CoapGet && request.path.startsWith("mem/");
+}
+
+// The device's answers to the reads of bank2.bin, built from what it holds.
+using ReadScript = std::function<FakeResponse(const QByteArray& held, CoapBlock asked)>;
+
+FakeCoapDevice::Script onBank2Read(ReadScript script) {
+    return [script](FakeCoapDevice& device, const FakeRequest& request) {
+        std::optional<FakeResponse> response;
+        if (isRead(request) && request.path == Bank2Path)
+            response = script(device.memory(Bank2Path), request.block2.value_or(CoapBlock{}));
+        return response;
+    };
+}
+
+struct MisbehaviourCase {
+    const char* name;
+    bool readBack;
+    FakeCoapDevice::Script script;
+    int exitCode;
+    const char* says; // in the updater's output
+};
+
+void PrintTo(const MisbehaviourCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AgainstFakeDevice : public testing::TestWithParam<MisbehaviourCase> {};
+
+TEST_P(AgainstFakeDevice, ExitCodeSaysWhatTheDeviceHolds) {
+    const MisbehaviourCase& c = GetParam();
+    const UpdateRig rig;
+    const QString address = freshLoopbackAddress();
+    FakeCoapDevice device(address, c.script);
+    rig.writeJob(address, 2, c.readBack);
+    const ProgramRun run = rig.update(60000);
+    const std::string output = ("exit " + QString::number(run.exitCode) + "\nstdout:\n" + run.out +
+                                "\nstderr:\n" + run.err)
+                                   .toStdString();
+    EXPECT_EQ(run.exitCode, c.exitCode) << output;
+    EXPECT_TRUE((run.out + run.err).contains(QLatin1String(c.says))) << output;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(device.memory(Bank1Path), TempDir::read(rig.bank1()));
+        EXPECT_EQ(device.memory(Bank2Path), TempDir::read(rig.bank2()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , AgainstFakeDevice,
+    testing::Values(
+        MisbehaviourCase{"HonestDevice", true, nullptr, 0, "Update completed"},
+        MisbehaviourCase{"HonestDeviceWithoutReadBack", false, nullptr, 0, "Update completed"},
+        // "Changed" to the first block of a write of two: the device took 1024 of 2048 bytes.
+        MisbehaviourCase{
+            "ChangedBeforeTheLastBlock", false,
+            [](FakeCoapDevice&, const FakeRequest& request) {
+                std::optional<FakeResponse> response;
+                if (request.code == CoapPut && request.block1 && request.block1->more)
+                    response = FakeResponse{CoapChanged, {}, {}, {}, {}};
+                return response;
+            },
+            4, "the device did not take the whole file: it answered 2.04 after 1024 of 2048 bytes"},
+        // From the second block on the device answers with blocks of 512 bytes, each at the
+        // offset asked for: every byte arrives once.
+        MisbehaviourCase{"ReadBackBlocksShrinkAtTheirOffset", true,
+                         onBank2Read([](const QByteArray& held, CoapBlock asked) {
+                             if (asked.num == 0 || asked.szx != 6)
+                                 return FakeCoapDevice::readBlock(held, asked);
+                             return FakeCoapDevice::readBlock(held, {asked.num * 2, false, 5});
+                         }),
+                         0, "Update completed"},
+        // The second block comes as 256 bytes at offset 256, the third at 2048: bytes 1024 to
+        // 2047 never arrive, though every block number up to the last does.
+        MisbehaviourCase{"ReadBackBlocksShrinkLeavingAHole", true,
+                         onBank2Read([](const QByteArray& held, CoapBlock asked) {
+                             if (asked.num == 1)
+                                 return FakeCoapDevice::readBlock(held, {1, false, 4});
+                             return FakeCoapDevice::readBlock(held, {asked.num, false, 6});
+                         }),
+                         5, "read-back incomplete: the device never sent bytes 1024 to 2047"},
+        // The second block holds 100 bytes instead of 1024.
+        MisbehaviourCase{"ReadBackBlockCutShort", true,
+                         onBank2Read([](const QByteArray& held, CoapBlock asked) {
+                             FakeResponse response = FakeCoapDevice::readBlock(held, asked);
+                             if (asked.num == 1)
+                                 response.payload.truncate(100);
+                             return response;
+                         }),
+                         5, "read-back incomplete: the device never sent bytes 1124 to 2047"},
+        // The third block never comes: the device answers with the fourth instead.
+        MisbehaviourCase{"ReadBackSkipsABlock", true,
+                         onBank2Read([](const QByteArray& held, CoapBlock asked) {
+                             if (asked.num == 2)
+                                 asked.num = 3;
+                             return FakeCoapDevice::readBlock(held, asked);
+                         }),
+                         5, "read-back incomplete: the device never sent bytes 2048 to 3071"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace vaduvizu::test
