@@ -196,8 +196,9 @@ void TFVaduvizuFirmWare::createControls() {
 void TFVaduvizuFirmWare::Create_Windows() {
     m_newProject = new TFNew_Project(m_context, this);
     m_openConf = new TFOpenConf(m_context, this);
-    // These four build their controls when first shown (or translated): most of the start-up
-    // would otherwise go into dialogs that many runs never open.
+    // The two small dialogs of step 1 are built at once; the others build their controls when
+    // first shown (or translated): most of the start-up would otherwise go into dialogs that
+    // many runs never open.
     m_about = new TFAbout(m_context, this, Creation::WhenNeeded);
     m_options = new TFSoftOptions(m_context, this, Creation::WhenNeeded);
     m_parGen = new TFParGen(m_context, this, Creation::WhenNeeded);
@@ -206,7 +207,7 @@ void TFVaduvizuFirmWare::Create_Windows() {
         [this](const QString& program, const QString& parameter) {
             Start_Program(program, parameter, false);
         },
-        this);
+        this, Creation::WhenNeeded);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this, Creation::WhenNeeded);
 }
 
