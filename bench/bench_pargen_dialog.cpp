@@ -3,8 +3,9 @@
 // platform, beside reading the same file into the dialog's form alone. Goal: the dialog's
 // median under 20 ms.
 //
-// BM_OpenParGenDialog measures the window (FormShow, layout, first paint); BM_OpenParGenForm the
-// file and the form without any window.
+// BM_OpenParGenDialog measures the window (FormShow, layout, first paint); BM_FirstOpenParGenDialog
+// the first opening, which also builds the controls; BM_OpenParGenForm the file and the form
+// without any window.
 #include "WindowsBenchmarkMain.h"
 #include "common/AppState.h"
 #include "grid/GridRowCommands.h"
@@ -22,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -92,6 +94,38 @@ void BM_OpenParGenDialog(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenParGenDialog)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// The first opening in a run: the configurator builds the dialog's controls then, so this one
+// includes them.
+void BM_FirstOpenParGenDialog(benchmark::State& state) {
+    FullProject project;
+    TextTable texts;
+    QtMessageBoxes boxes;
+    NoNetwork http;
+    QtUrlOpener urls;
+    GridRowBuffer rowBuffer;
+    AppContext context{project.state, texts, boxes, http, urls, rowBuffer, {}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dialog = std::make_unique<TFParGen>(context, nullptr, Creation::WhenNeeded);
+        state.ResumeTiming();
+        dialog->show();
+        while (!(dialog->windowHandle() && dialog->windowHandle()->isExposed()))
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        const auto* port = dialog->findChild<QLineEdit*>(QStringLiteral("E_ModbusTCPSlave_Port"));
+        if (!port || port->text() != QStringLiteral("1502"))
+            state.SkipWithError("the full parameter file did not open as expected");
+        dialog.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstOpenParGenDialog)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

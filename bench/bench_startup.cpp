@@ -1,5 +1,6 @@
 // Start-up of the configurator on Qt's offscreen platform, from a new process to the main
-// window shown with every dialog created and the texts loaded, compared in the same run with a
+// window shown with every dialog created and the texts loaded (the dialogs opened later build
+// their controls when first needed, as in the configurator), compared in the same run with a
 // minimal Qt Widgets program that starts and shows one window with a text. Both are this program
 // started again in a child mode, so both load the same libraries; the parent measures from starting
 // the process to the child's report that its window is shown.

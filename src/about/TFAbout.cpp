@@ -22,8 +22,12 @@ QLabel* placed(QLabel* label, int left, int top) {
 
 } // namespace
 
-TFAbout::TFAbout(AppContext& context, QWidget* parent)
+TFAbout::TFAbout(AppContext& context, QWidget* parent, Creation creation)
     : DialogBase("TFAbout", parent), m_context(context) {
+    createControls(creation, [this] { FormCreate(); });
+}
+
+void TFAbout::FormCreate() {
     setFixedClientSize(425, 148);
 
     I_Logo = namedChild<ClickableLabel>(this, "I_Logo");

@@ -14,7 +14,8 @@ class ClickableLabel;
 class TFAbout : public DialogBase {
     Q_OBJECT
 public:
-    explicit TFAbout(AppContext& context, QWidget* parent = nullptr);
+    explicit TFAbout(AppContext& context, QWidget* parent = nullptr,
+                     Creation creation = Creation::Now);
 
     // The texts of the box are fixed: a language switch leaves them as they are.
     void Set_Lang() override;
@@ -24,6 +25,7 @@ protected:
     void FormShow() override;
 
 private:
+    void FormCreate();
     // Opens the maker's home page; also the click handler of the picture.
     void Label4Click();
 

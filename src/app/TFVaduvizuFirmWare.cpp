@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <initializer_list>
 
 namespace vaduvizu {
 
@@ -195,16 +196,19 @@ void TFVaduvizuFirmWare::createControls() {
 void TFVaduvizuFirmWare::Create_Windows() {
     m_newProject = new TFNew_Project(m_context, this);
     m_openConf = new TFOpenConf(m_context, this);
-    m_about = new TFAbout(m_context, this);
-    m_options = new TFSoftOptions(m_context, this);
-    m_parGen = new TFParGen(m_context, this);
+    // The two small dialogs of step 1 are built at once; the others build their controls when
+    // first shown (or translated): most of the start-up would otherwise go into dialogs that
+    // many runs never open.
+    m_about = new TFAbout(m_context, this, Creation::WhenNeeded);
+    m_options = new TFSoftOptions(m_context, this, Creation::WhenNeeded);
+    m_parGen = new TFParGen(m_context, this, Creation::WhenNeeded);
     m_boot = new TFBoot(
         m_context, m_seams,
         [this](const QString& program, const QString& parameter) {
             Start_Program(program, parameter);
         },
-        this);
-    m_loraAccess = new TFLoRa_Set_Access(m_context, this);
+        this, Creation::WhenNeeded);
+    m_loraAccess = new TFLoRa_Set_Access(m_context, this, Creation::WhenNeeded);
 }
 
 void TFVaduvizuFirmWare::Set_Lang() {
@@ -246,18 +250,14 @@ void TFVaduvizuFirmWare::Show_Active_Project() {
 
 void TFVaduvizuFirmWare::Change_Language() {
     Set_Lang();
-    if (m_newProject)
-        m_newProject->Set_Lang();
-    if (m_openConf)
-        m_openConf->Set_Lang();
-    if (m_options)
-        m_options->Set_Lang();
-    if (m_boot)
-        m_boot->Set_Lang();
-    if (m_parGen)
-        m_parGen->Set_Lang();
-    if (m_loraAccess)
-        m_loraAccess->Set_Lang();
+    for (DialogBase* window : std::initializer_list<DialogBase*>{
+             m_newProject, m_openConf, m_options, m_boot, m_parGen, m_loraAccess}) {
+        if (!window)
+            continue;
+        // A window still to be built is built now, so every window holds the new texts.
+        window->ensureCreated();
+        window->Set_Lang();
+    }
 }
 
 void TFVaduvizuFirmWare::Save_Setting() {

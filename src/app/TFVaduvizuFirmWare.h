@@ -46,6 +46,7 @@ public:
     ~TFVaduvizuFirmWare() override;
 
     // Creates every other window once, in the start-up order; they live as long as this one.
+    // The dialogs that are opened later build their controls when first shown or translated.
     void Create_Windows();
 
     void Set_Lang();

@@ -40,9 +40,9 @@ QPixmap transparentPicture(const QString& path) {
 
 } // namespace
 
-TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent)
+TFSoftOptions::TFSoftOptions(AppContext& context, QWidget* parent, Creation creation)
     : DialogBase("TFSoftOptions", parent), m_context(context) {
-    FormCreate();
+    createControls(creation, [this] { FormCreate(); });
 }
 
 void TFSoftOptions::FormCreate() {

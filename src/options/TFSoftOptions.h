@@ -24,7 +24,8 @@ class ClickableLabel;
 class TFSoftOptions : public DialogBase {
     Q_OBJECT
 public:
-    explicit TFSoftOptions(AppContext& context, QWidget* parent = nullptr);
+    explicit TFSoftOptions(AppContext& context, QWidget* parent = nullptr,
+                           Creation creation = Creation::Now);
 
     void Set_Lang() override;
 

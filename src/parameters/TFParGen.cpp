@@ -127,9 +127,10 @@ void setRowVisible(QWidget* label, QWidget* input, bool visible) {
 
 } // namespace
 
-TFParGen::TFParGen(AppContext& context, QWidget* parent)
-    : DialogBase(QStringLiteral("TFParGen"), parent), m_context(context) {
-    FormCreate();
+TFParGen::TFParGen(AppContext& context, QWidget* parent, Creation creation)
+    : DialogBase(QStringLiteral("TFParGen"), parent), m_context(context),
+      m_modbusCaption(QStringLiteral("2. ") + context.texts[709]) {
+    createControls(creation, [this] { FormCreate(); });
 }
 
 void TFParGen::FormCreate() {
@@ -307,7 +308,7 @@ void TFParGen::Order_TAB_Panels() {
     // The LoRa caption loses its number in Set_Lang; the Modbus one keeps it, in the language
     // the dialog was created in.
     CP_LoRa->setCaption(QStringLiteral("1. ") + m_context.texts[406]);
-    CP_Modbus_TCP_Slave->setCaption(QStringLiteral("2. ") + m_context.texts[709]);
+    CP_Modbus_TCP_Slave->setCaption(m_modbusCaption);
 
     std::vector<QWidget*> order = {CB_LoRa_RF_Band,
                                    CB_LoRa_Network_Type,

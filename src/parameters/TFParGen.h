@@ -34,7 +34,8 @@ public:
     static constexpr int ClientWidth = 460;
     static constexpr int InitialClientHeight = 700;
 
-    explicit TFParGen(AppContext& context, QWidget* parent = nullptr);
+    explicit TFParGen(AppContext& context, QWidget* parent = nullptr,
+                      Creation creation = Creation::Now);
 
     void Set_Lang() override;
 
@@ -66,6 +67,8 @@ private:
     QString parameterFilePath() const;
 
     AppContext& m_context;
+    // The Modbus panel's caption, in the language the dialog was created in.
+    QString m_modbusCaption;
 
     // Captions and hints taken from the text table by Set_Lang.
     std::vector<std::pair<QWidget*, int>> m_captions;

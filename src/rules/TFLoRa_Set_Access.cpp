@@ -80,9 +80,9 @@ void setColumnWidths(GridView& grid, const std::array<ColumnTexts, N>& columns) 
 
 } // namespace
 
-TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& context, QWidget* parent)
+TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& context, QWidget* parent, Creation creation)
     : DialogBase(QStringLiteral("TFLoRa_Set_Access"), parent), m_context(context) {
-    FormCreate();
+    createControls(creation, [this] { FormCreate(); });
 }
 
 // The grids and their models show the tables of m_model, which dies before the child widgets

@@ -24,7 +24,8 @@ public:
     static constexpr int ClientWidth = 900;
     static constexpr int InitialClientHeight = 600;
 
-    explicit TFLoRa_Set_Access(AppContext& context, QWidget* parent = nullptr);
+    explicit TFLoRa_Set_Access(AppContext& context, QWidget* parent = nullptr,
+                               Creation creation = Creation::Now);
     ~TFLoRa_Set_Access() override;
 
     void Set_Lang() override;

@@ -15,7 +15,9 @@
 #include "texts/TextTable.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <memory>
 #include <string_view>
 
 namespace vaduvizu {
@@ -328,7 +330,79 @@ QString fromStatic(std::u16string_view text) {
                                 static_cast<qsizetype>(text.size()));
 }
 
+constexpr std::u16string_view Blank = u" ";
+
+// Room for the neutral texts of all blocks: the block name and at most four digits each.
+constexpr std::size_t neutralTextsRoom() {
+    std::size_t room = 0;
+    for (const Block& block : kBlocks)
+        room +=
+            static_cast<std::size_t>(block.last - block.first + 1) * (block.placeholder.size() + 4);
+    return room;
+}
+
+static_assert(TextTable::Size <= 10000, "an index has at most four digits");
+
+// The decimal digits of an index, counted up one by one.
+class DecimalCounter {
+public:
+    explicit DecimalCounter(int number) {
+        for (; number > 0 || m_first == m_digits.size(); number /= 10)
+            m_digits[--m_first] = static_cast<char16_t>(u'0' + number % 10);
+    }
+    std::u16string_view digits() const {
+        return {m_digits.data() + m_first, m_digits.size() - m_first};
+    }
+    void next() {
+        std::size_t i = m_digits.size();
+        while (i > m_first && m_digits[i - 1] == u'9')
+            m_digits[--i] = u'0';
+        if (i > m_first)
+            ++m_digits[i - 1];
+        else
+            m_digits[--m_first] = u'1';
+    }
+
+private:
+    std::array<char16_t, 4> m_digits{};
+    std::size_t m_first = 4;
+};
+
 } // namespace
+
+const QStringList& defaultTexts() {
+    // The neutral texts (block name and index) one after another; their entries share it, so the
+    // list costs no allocation per entry. It lives, unchanged, as long as the list.
+    static const std::unique_ptr<char16_t[]> neutralTexts(new char16_t[neutralTextsRoom()]);
+    static const QStringList texts = [] {
+        QStringList list(TextTable::Size);
+        QString* entry = list.data();
+        const Entry* listed = std::begin(kTexts);
+        char16_t* next = neutralTexts.get();
+        int index = 0;
+        for (const Block& block : kBlocks) {
+            for (; index < block.first; ++index)
+                *entry++ = fromStatic(Blank);
+            for (DecimalCounter number(index); index <= block.last; ++index, number.next()) {
+                if (listed != std::end(kTexts) && listed->index == index) {
+                    *entry++ = fromStatic(listed->text);
+                    ++listed;
+                    continue;
+                }
+                char16_t* const start = next;
+                next = std::copy(block.placeholder.begin(), block.placeholder.end(), next);
+                const std::u16string_view digits = number.digits();
+                next = std::copy(digits.begin(), digits.end(), next);
+                *entry++ =
+                    fromStatic(std::u16string_view(start, static_cast<std::size_t>(next - start)));
+            }
+        }
+        for (; index < TextTable::Size; ++index)
+            *entry++ = fromStatic(Blank);
+        return list;
+    }();
+    return texts;
+}
 
 QString defaultText(int index) {
     Q_ASSERT(index >= 0 && index < TextTable::Size);
@@ -339,7 +413,7 @@ QString defaultText(int index) {
         return fromStatic(found->text);
     if (const Block* block = blockOf(index))
         return fromStatic(block->placeholder) + QString::number(index);
-    return QStringLiteral(" ");
+    return fromStatic(Blank);
 }
 
 } // namespace vaduvizu

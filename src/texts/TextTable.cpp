@@ -2,22 +2,6 @@
 
 namespace vaduvizu {
 
-namespace {
-
-// Built once per process; every fill shares it, so switching languages copies no texts.
-const QStringList& defaultTexts() {
-    static const QStringList texts = [] {
-        QStringList list;
-        list.reserve(TextTable::Size);
-        for (int i = 0; i < TextTable::Size; ++i)
-            list.append(defaultText(i));
-        return list;
-    }();
-    return texts;
-}
-
-} // namespace
-
 TextTable::TextTable() {
     fillDefaults();
 }
@@ -27,7 +11,10 @@ const QString& TextTable::text(int index) const {
 }
 
 void TextTable::set(int index, const QString& text) {
-    m_texts[index] = text;
+    // A text equal to the one held changes nothing, so the table goes on sharing the default
+    // texts while a file (the shipped English one, say) only repeats them.
+    if (m_texts.at(index) != text)
+        m_texts[index] = text;
 }
 
 void TextTable::fillDefaults() {

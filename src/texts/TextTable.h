@@ -29,5 +29,8 @@ private:
 
 // The built-in English text of entry index (0 .. TextTable::Size - 1).
 QString defaultText(int index);
+// All built-in English texts in index order, built once per process: every fill of a table
+// shares them, so switching languages copies no texts.
+const QStringList& defaultTexts();
 
 } // namespace vaduvizu

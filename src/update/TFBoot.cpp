@@ -52,10 +52,15 @@ QWidget* fixedPanel(QWidget* parent, const char* name, int height) {
 } // namespace
 
 TFBoot::TFBoot(AppContext& context, const UpdateSeams& seams,
-               std::function<void(const QString&, const QString&)> startProgram, QWidget* parent)
+               std::function<void(const QString&, const QString&)> startProgram, QWidget* parent,
+               Creation creation)
     : DialogBase(QStringLiteral("TFBoot"), parent), m_context(context),
       m_startProgram(std::move(startProgram)),
       m_check(seams.echo, seams.clock, [] { QCoreApplication::processEvents(); }) {
+    createControls(creation, [this] { FormCreate(); });
+}
+
+void TFBoot::FormCreate() {
     const TitlePanel title = addTitlePanel();
     title.panel->setFixedHeight(TitleHeight);
     L_SW_Desc = title.description;

@@ -37,7 +37,7 @@ public:
     // command line and waits for it.
     TFBoot(AppContext& context, const UpdateSeams& seams,
            std::function<void(const QString& program, const QString& parameter)> startProgram,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, Creation creation = Creation::Now);
 
     void Set_Lang() override;
 
@@ -57,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
     // Key handler of the four address fields; true when it consumed the key.
     bool KeyPress(QLineEdit* Sender, QKeyEvent* Key);
     void Btn_UpdateClick();

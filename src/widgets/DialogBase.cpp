@@ -13,6 +13,28 @@ DialogBase::DialogBase(const QString& objectName, QWidget* parent) : QDialog(par
     setObjectName(objectName);
 }
 
+void DialogBase::createControls(Creation creation, std::function<void()> formCreate) {
+    if (creation == Creation::Now)
+        formCreate();
+    else
+        m_formCreate = std::move(formCreate);
+}
+
+void DialogBase::ensureCreated() {
+    if (!m_formCreate)
+        return;
+    // Cleared first: the work may show or translate the dialog itself.
+    const std::function<void()> formCreate = std::move(m_formCreate);
+    m_formCreate = nullptr;
+    formCreate();
+}
+
+void DialogBase::setVisible(bool visible) {
+    if (visible)
+        ensureCreated();
+    QDialog::setVisible(visible);
+}
+
 QVBoxLayout* DialogBase::frameLayout() {
     if (m_frame)
         return m_frame;

@@ -4,6 +4,7 @@
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
 #include "texts/LanguageFile.h"
+#include "widgets/CollapsiblePanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -370,6 +371,25 @@ TEST_F(MainWindowTest, ALanguageSwitchRetranslatesEveryWindow) {
         EXPECT_EQ(app.find<QDialog>("TFOpenConf")->windowTitle(), "Oeffnen");
         EXPECT_EQ(app.find<QDialog>("TFSoftOptions")->windowTitle(), "Einstellungen");
     }
+}
+
+// The dialogs that are opened later build their controls when first needed, a language switch
+// included: they then look as if built at start-up and translated since, down to the caption of
+// the Modbus panel, which stays in the language of the start.
+TEST_F(MainWindowTest, DialogsBuiltAtALanguageSwitchLookAsIfBuiltAtStartUp) {
+    dir.write("LANGUAGE/Deutsch.lng", "STR400 = Kommunikation\nSTR406 = LoRa-Funk\n"
+                                      "STR709 = Modbus-Slave\nSTR1200 = LoRaWAN-Zugriff\n");
+    StartedApp& app = start();
+    const QString modbusCaption = QStringLiteral("2. ") + app.texts()[709];
+    app.state().currentLanguage = QStringLiteral("Deutsch");
+    Load_Texts(app.app->texts, app.state());
+    app.app->context.changeLanguage();
+
+    EXPECT_EQ(app.find<QDialog>("TFParGen")->windowTitle(), "Kommunikation");
+    EXPECT_EQ(app.find<QDialog>("TFLoRa_Set_Access")->windowTitle(), "LoRaWAN-Zugriff");
+    EXPECT_EQ(app.control<CollapsiblePanel>("TFParGen", "CP_LoRa")->caption(), "LoRa-Funk");
+    EXPECT_EQ(app.control<CollapsiblePanel>("TFParGen", "CP_Modbus_TCP_Slave")->caption(),
+              modbusCaption);
 }
 
 // Texts of files and users (a project folder's name, a language file's texts) are shown as

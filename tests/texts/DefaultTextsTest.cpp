@@ -144,6 +144,14 @@ TEST(DefaultTexts, EntriesNoWindowShowsStillHaveTheirOwnText) {
     }
 }
 
+// The list every table is filled from is built apart from defaultText, in one pass.
+TEST(DefaultTexts, TheSharedListHoldsEveryDefaultTextInIndexOrder) {
+    const QStringList& texts = defaultTexts();
+    ASSERT_EQ(texts.size(), TextTable::Size);
+    for (int i = 0; i < TextTable::Size; ++i)
+        ASSERT_EQ(texts[i], defaultText(i)) << "text " << i;
+}
+
 TEST(DefaultTexts, TableHoldsExactly6300DefaultTexts) {
     const TextTable table;
     ASSERT_EQ(table.entries().size(), 6300);
