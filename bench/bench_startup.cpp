@@ -4,7 +4,7 @@
 // minimal Qt Widgets program that starts and shows one window with a text. Both are this program
 // started again in a child mode, so both load the same libraries; the parent measures from starting
 // the process to the child's report that its window is shown.
-// Goals: the configurator's median within 1.3 times the minimal program's, and its peak
+// Goals: the configurator's median within 1.25 times the minimal program's, and its peak
 // resident memory after start-up under 80 MB.
 //
 // BM_StartupRatio reports startup_ms, minimal_ms (medians), ratio and peak_rss_MB as counters.
