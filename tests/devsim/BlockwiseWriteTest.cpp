@@ -1,6 +1,7 @@
 // The simulator's block-wise writes, fed crafted datagrams on loopback: whatever arrives, a
 // region changes only when the whole body has arrived, and then exactly to it.
 
+#include "devsim/BlockwiseBodies.h"
 #include "devsim/DeviceServer.h"
 #include "devsim/SimulatedDevice.h"
 #include "support/CoapDatagram.h"
@@ -236,6 +237,26 @@ INSTANTIATE_TEST_SUITE_P(, BlockwiseWrite, testing::ValuesIn(Sequences),
                          [](const testing::TestParamInfo<Sequence>& param) {
                              return std::string(param.param.name);
                          });
+
+// Bodies in progress are bounded in number, each by its region: a further writer drops the one
+// that waited longest, whose next block then finds no body.
+TEST(BlockwiseBodies, KeepsTheBodiesOfAtMostFourWriters) {
+    using Kind = BlockwiseBodies::Outcome::Kind;
+    BlockwiseBodies bodies;
+    const QByteArray block(256, 'b');
+    const auto send = [&](int writer, std::uint32_t num, bool more) {
+        return bodies
+            .receive("writer " + std::to_string(writer), RegionSize, {num, more, 4}, std::nullopt,
+                     std::nullopt, more ? block : QByteArray("end"))
+            .kind;
+    };
+    for (int writer = 0; writer < 5; ++writer)
+        EXPECT_EQ(send(writer, 0, true), Kind::Continue);
+    EXPECT_EQ(bodies.pending(), BlockwiseBodies::MaxBodies);
+    EXPECT_EQ(send(0, 1, true), Kind::Incomplete);
+    EXPECT_EQ(send(1, 1, false), Kind::Complete);
+    EXPECT_EQ(bodies.pending(), 3u);
+}
 
 } // namespace
 } // namespace vaduvizu::test
