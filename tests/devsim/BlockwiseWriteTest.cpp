@@ -142,9 +142,9 @@ TEST_P(BlockwiseWrite, RegionChangesOnlyToAWholeBody) {
         EXPECT_EQ(code, step.expect) << "datagram " << i << " (block " << step.num << ")";
         if (answer.valid && (code == Continue || (code == Changed && !step.noBlock1))) {
             // The answer to a block names that block.
-            ASSERT_TRUE(answer.block1.has_value()) << "datagram " << i;
-            EXPECT_EQ(*answer.block1 >> 4, step.num) << "datagram " << i;
-            EXPECT_EQ((*answer.block1 & 8) != 0, code == Continue) << "datagram " << i;
+            EXPECT_TRUE(answer.block1.has_value()) << "datagram " << i;
+            EXPECT_EQ(answer.block1.value_or(~0u) >> 4, step.num) << "datagram " << i;
+            EXPECT_EQ((answer.block1.value_or(0) & 8) != 0, code == Continue) << "datagram " << i;
         }
         // The region holds what it held until the write is answered 2.04, then the body.
         if (step.expect == Changed && sequence.finalLength) {
