@@ -39,7 +39,7 @@ public:
     // once (a further client closes the one unused longest). Set before start().
     struct ClientLimits {
         std::uint64_t idleUs = 60'000'000;
-        std::size_t maxClients = 1024;
+        std::size_t maxClients = 256;
     };
     void setClientLimits(const ClientLimits& limits) { m_limits = limits; }
 
