@@ -25,7 +25,8 @@ namespace vaduvizu {
 //   nothing; one that holds other bytes is 4.00.
 // - The body may not grow beyond the limit (4.13) or beyond a Size1 given (4.00); its last
 //   block must end it exactly at Size1 (4.00).
-// Every refusal drops the body: the client starts again with block 0.
+// A block that belongs to no body in progress leaves that body alone; every other refusal drops
+// the body: the client starts again with block 0.
 class BlockwiseBodies {
 public:
     struct Block {
