@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets (fuzz/) with clang into build-fuzz/, replays the seed corpus
 # through each and fuzzes each for FUZZ_SECONDS seconds (20 unless set). Installs clang and
 # its fuzzing runtime with apt-get when they are missing. Fails on the first finding; the
-# input that caused it is kept in build-fuzz/findings/.
+# input that caused it is kept in build-fuzz/findings/. With FUZZ_KEEP_CORPUS=1 (as
+# scripts/fuzz-long.sh runs it) the corpus each target grows is kept in build-fuzz/corpus/ and
+# grows on from run to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -39,10 +41,11 @@ fuzz/seed-corpus.sh "$seeds"
 rm -rf "$work"
 mkdir -p "$work" "$findings"
 
-# Each target runs in its own folder; the corpus it grows is thrown away with it.
+# Each target runs in its own folder; the corpus it grows is thrown away with it, unless kept.
 fuzz_one() {
     local name="$1" dictionary="$2"
     local corpus="$work/$name"
+    [ "${FUZZ_KEEP_CORPUS:-0}" = 1 ] && corpus="$build/corpus/$name"
     mkdir -p "$corpus"
     cp "$seeds/$name"/* "$corpus/"
     # A fixed seed keeps a run repeatable: the same build explores the same inputs.
@@ -64,7 +67,7 @@ fuzz_one() {
 }
 
 failed=0
-for target in language_file settings_file parameter_file rules_file image_compiler; do
+for target in language_file settings_file parameter_file rules_file image_compiler device_server; do
     fuzz_one "fuzz_$target" "$target" || failed=1
 done
 if [ "$failed" -ne 0 ]; then

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <coap3/coap.h>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vaduvizu {
@@ -58,22 +59,34 @@ void answer(coap_pdu_t* response, const SimulatedDevice::Answer& result) {
     answer(response, codeFor(result.result), result.message.toStdString());
 }
 
-// The request's body; complete is false when it is only the tail of a block-wise transfer
-// (libcoap hands a repeated last block of a finished transfer on as a request of its own).
-QByteArray requestBody(const coap_pdu_t* request, bool& complete) {
+// The request's payload.
+QByteArray requestBody(const coap_pdu_t* request) {
     std::size_t length = 0;
     const std::uint8_t* data = nullptr;
-    std::size_t offset = 0;
-    std::size_t total = 0;
-    complete = true;
-    if (!coap_get_data_large(request, &length, &data, &offset, &total) || !data)
+    if (!coap_get_data(request, &length, &data) || !data)
         return {};
-    complete = offset == 0 && length == total;
     return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
 }
 
-void releaseCopy(coap_session_t*, void* data) {
-    delete static_cast<QByteArray*>(data);
+// The value of an unsigned option of up to four bytes; false when it is longer.
+bool unsignedOption(const coap_pdu_t* request, coap_option_num_t number,
+                    std::optional<std::uint32_t>& value) {
+    coap_opt_iterator_t iterator;
+    const coap_opt_t* option = coap_check_option(request, number, &iterator);
+    if (!option)
+        return true;
+    if (coap_opt_length(option) > 4)
+        return false;
+    value = coap_decode_var_bytes(coap_opt_value(option), coap_opt_length(option));
+    return true;
+}
+
+// Who writes: the client's address and port, and the resource.
+std::string writerKey(coap_session_t* session, const std::string& path) {
+    char text[64] = {};
+    coap_print_addr(coap_session_get_addr_remote(session), reinterpret_cast<std::uint8_t*>(text),
+                    sizeof text - 1);
+    return std::string(text) + " " + path;
 }
 
 } // namespace
@@ -131,19 +144,32 @@ struct ServerHandlers {
             answer(response, result);
             return;
         }
-        auto* copy = new QByteArray(result.data);
+        // Each block of a read is a request of its own: libcoap cuts the block asked for
+        // (Block2) from the whole data and adds Size2.
         coap_pdu_set_code(response, COAP_RESPONSE_CODE_CONTENT);
-        coap_add_data_large_response(
-            resource, session, request, response, query, COAP_MEDIATYPE_APPLICATION_OCTET_STREAM,
-            -1, 0, static_cast<std::size_t>(copy->size()),
-            reinterpret_cast<const std::uint8_t*>(copy->constData()), releaseCopy, copy);
+        coap_add_data_blocked_response(
+            request, response, COAP_MEDIATYPE_APPLICATION_OCTET_STREAM, -1,
+            static_cast<std::size_t>(result.data.size()),
+            reinterpret_cast<const std::uint8_t*>(result.data.constData()));
     }
 
     // An answer as code and diagnostic text.
     struct Reply {
         coap_pdu_code_t code;
         std::string text;
+        std::optional<std::uint32_t> block1 = {}; // the Block1 option's value
+        std::optional<std::uint32_t> size1 = {};
     };
+    static void answerWith(coap_pdu_t* response, const Reply& reply) {
+        std::uint8_t buffer[4];
+        if (reply.block1)
+            coap_add_option(response, COAP_OPTION_BLOCK1,
+                            coap_encode_var_safe(buffer, sizeof buffer, *reply.block1), buffer);
+        if (reply.size1)
+            coap_add_option(response, COAP_OPTION_SIZE1,
+                            coap_encode_var_safe(buffer, sizeof buffer, *reply.size1), buffer);
+        answer(response, reply.code, reply.text);
+    }
     static Reply replyFor(const SimulatedDevice::Answer& result) {
         return {codeFor(result.result), result.message.toStdString()};
     }
@@ -152,7 +178,8 @@ struct ServerHandlers {
     // lost (or doubled on the way) gets the answer it had, without being carried out twice.
     static void once(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
                      coap_pdu_t* response,
-                     Reply (*carryOut)(DeviceServer::Resource&, const coap_pdu_t*)) {
+                     Reply (*carryOut)(DeviceServer::Resource&, coap_session_t*,
+                                       const coap_pdu_t*)) {
         if (!accept(resource, session, response))
             return;
         DeviceServer::Resource& r = of(resource);
@@ -160,28 +187,95 @@ struct ServerHandlers {
         const int mid = coap_pdu_get_mid(request);
         for (const DeviceServer::Remembered& seen : server.m_remembered)
             if (seen.session == session && seen.mid == mid) {
-                answer(response, static_cast<coap_pdu_code_t>(seen.code), seen.text);
+                answerWith(response, Reply{static_cast<coap_pdu_code_t>(seen.code), seen.text,
+                                           seen.block1, seen.size1});
                 return;
             }
-        const Reply reply = carryOut(r, request);
+        const Reply reply = carryOut(r, session, request);
         if (server.m_remembered.size() == DeviceServer::RememberedCount)
             server.m_remembered.pop_front();
-        server.m_remembered.push_back({session, mid, static_cast<int>(reply.code), reply.text});
-        answer(response, reply.code, reply.text);
+        server.m_remembered.push_back(
+            {session, mid, static_cast<int>(reply.code), reply.text, reply.block1, reply.size1});
+        answerWith(response, reply);
     }
 
-    static Reply putNow(DeviceServer::Resource& r, const coap_pdu_t* request) {
-        bool complete = true;
-        const QByteArray body = requestBody(request, complete);
-        if (!complete)
-            return {COAP_RESPONSE_CODE_INCOMPLETE, "the first blocks of the write are missing"};
+    static Reply carryOutWrite(DeviceServer::Resource& r, const QByteArray& body) {
         SimulatedDevice& device = r.server->m_device;
         if (r.kind == DeviceServer::Resource::Memory)
             return replyFor(device.write(r.bank, r.address, body));
         return replyFor(device.writeWord(r.prefix, r.address, body));
     }
 
-    static Reply postNow(DeviceServer::Resource& r, const coap_pdu_t*) {
+    // The most bytes the resource takes.
+    static std::size_t limitOf(const DeviceServer::Resource& r) {
+        if (r.kind == DeviceServer::Resource::Memory)
+            return regionAt(r.bank, r.address)->size;
+        std::size_t count = 0;
+        const SimulatedDevice::Word* word = SimulatedDevice::words(count);
+        for (std::size_t i = 0; i < count; ++i)
+            if (word[i].address == r.address)
+                return word[i].maxLength;
+        return 0;
+    }
+
+    // A write carries the whole body, or one block of it (Block1): the simulator puts the
+    // blocks together itself and writes only a whole body (see BlockwiseBodies).
+    static Reply putNow(DeviceServer::Resource& r, coap_session_t* session,
+                        const coap_pdu_t* request) {
+        SimulatedDevice& device = r.server->m_device;
+        if (!device.inBootLoader())
+            return replyFor({SimulatedDevice::Result::NotInBootLoader,
+                             QStringLiteral("not in the boot loader"),
+                             {}});
+        const QByteArray payload = requestBody(request);
+        std::optional<std::uint32_t> size1;
+        if (!unsignedOption(request, COAP_OPTION_SIZE1, size1))
+            return {COAP_RESPONSE_CODE_BAD_REQUEST, "Size1 is longer than four bytes", {}, {}};
+        coap_opt_iterator_t iterator;
+        const coap_opt_t* option = coap_check_option(request, COAP_OPTION_BLOCK1, &iterator);
+        if (!option) {
+            if (size1 && *size1 != static_cast<std::uint32_t>(payload.size()))
+                return {
+                    COAP_RESPONSE_CODE_BAD_REQUEST, "the body's length is not its Size1", {}, {}};
+            return carryOutWrite(r, payload);
+        }
+        if (coap_opt_length(option) > 3)
+            return {COAP_RESPONSE_CODE_BAD_REQUEST, "Block1 is longer than three bytes", {}, {}};
+        BlockwiseBodies::Block block;
+        block.num = coap_opt_block_num(option);
+        block.more = COAP_OPT_BLOCK_MORE(option) != 0;
+        block.szx = COAP_OPT_BLOCK_SZX(option);
+        std::optional<std::string> tag;
+        if (const coap_opt_t* tagOption = coap_check_option(request, COAP_OPTION_RTAG, &iterator))
+            tag = std::string(reinterpret_cast<const char*>(coap_opt_value(tagOption)),
+                              coap_opt_length(tagOption));
+        const std::size_t limit = limitOf(r);
+        const BlockwiseBodies::Outcome outcome = r.server->m_bodies.receive(
+            writerKey(session, r.path), limit, block, size1, tag, payload);
+        const std::uint32_t echo = block.num << 4 | (block.szx & 7);
+        switch (outcome.kind) {
+        case BlockwiseBodies::Outcome::Continue:
+            return {COAP_RESPONSE_CODE_CONTINUE, {}, echo | 8, {}};
+        case BlockwiseBodies::Outcome::Complete: {
+            Reply reply = carryOutWrite(r, outcome.body);
+            if (reply.code == COAP_RESPONSE_CODE_CHANGED)
+                reply.block1 = echo;
+            return reply;
+        }
+        case BlockwiseBodies::Outcome::BadRequest:
+            return {COAP_RESPONSE_CODE_BAD_REQUEST, outcome.text, {}, {}};
+        case BlockwiseBodies::Outcome::Incomplete:
+            return {COAP_RESPONSE_CODE_INCOMPLETE, outcome.text, {}, {}};
+        case BlockwiseBodies::Outcome::TooLarge:
+            break;
+        }
+        return {COAP_RESPONSE_CODE_REQUEST_TOO_LARGE,
+                outcome.text,
+                {},
+                static_cast<std::uint32_t>(limit)};
+    }
+
+    static Reply postNow(DeviceServer::Resource& r, coap_session_t*, const coap_pdu_t*) {
         SimulatedDevice& device = r.server->m_device;
         switch (r.kind) {
         case DeviceServer::Resource::Boot:
@@ -228,7 +322,10 @@ bool DeviceServer::open(std::string& error) {
         error = "cannot create the CoAP context";
         return false;
     }
-    coap_context_set_block_mode(m_context, COAP_BLOCK_USE_LIBCOAP | COAP_BLOCK_SINGLE_BODY);
+    // Block-wise writes are put together by the simulator itself (libcoap's single-body mode
+    // hands on bodies that never fully arrived); reads (Block2) are answered block by block
+    // from the whole data by coap_add_data_large_response.
+    coap_context_set_block_mode(m_context, 0);
     for (std::uint16_t* port : {&m_bootPort, &m_applicationPort}) {
         coap_address_t address;
         coap_address_init(&address);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "common/Ipv4Address.h"
+#include "devsim/BlockwiseBodies.h"
 #include "devsim/SimulatedDevice.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct coap_context_t;
@@ -49,10 +51,13 @@ private:
         int mid;
         int code;
         std::string text;
+        std::optional<std::uint32_t> block1;
+        std::optional<std::uint32_t> size1;
     };
     static constexpr std::size_t RememberedCount = 64;
     std::deque<Remembered> m_remembered;
     std::unique_ptr<Resource[]> m_resources;
+    BlockwiseBodies m_bodies;
 };
 
 } // namespace vaduvizu

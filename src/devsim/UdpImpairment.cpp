@@ -34,8 +34,6 @@ bool sameClient(const sockaddr_in& a, const sockaddr_in& b) {
 // How long a reordered datagram is held back.
 constexpr std::uint64_t HoldMinUs = 2000;
 constexpr std::uint64_t HoldSpreadUs = 8000;
-// A client's relay socket is closed after this long without traffic.
-constexpr std::uint64_t IdleUs = 300'000'000;
 
 } // namespace
 
@@ -91,6 +89,30 @@ void UdpImpairment::sendTo(int fd, const sockaddr_in* to, const char* bytes, std
         send(fd, bytes, size, 0);
 }
 
+void UdpImpairment::closeUpstream(std::vector<Upstream>::iterator upstream) {
+    // Datagrams held back on their way to the server through this socket go with it.
+    const int fd = upstream->fd;
+    std::erase_if(m_held, [fd](const Held& held) { return !held.toClient && held.fd == fd; });
+    close(fd);
+    m_upstreams.erase(upstream);
+    m_clientsOpen = m_upstreams.size();
+}
+
+std::optional<std::uint64_t> UdpImpairment::closeIdle(std::uint64_t now) {
+    std::optional<std::uint64_t> next;
+    for (auto it = m_upstreams.begin(); it != m_upstreams.end();) {
+        const std::uint64_t idle = now > it->lastUsedUs ? now - it->lastUsedUs : 0;
+        if (idle >= m_limits.idleUs) {
+            closeUpstream(it);
+            continue;
+        }
+        const std::uint64_t due = m_limits.idleUs - idle;
+        next = next ? std::min(*next, due) : due;
+        ++it;
+    }
+    return next;
+}
+
 void UdpImpairment::pass(Direction& direction, int fd, const sockaddr_in* to, const char* bytes,
                          std::size_t size) {
     // Three draws for every datagram keep each direction's sequence independent of the outcomes.
@@ -116,32 +138,26 @@ void UdpImpairment::pass(Direction& direction, int fd, const sockaddr_in* to, co
 void UdpImpairment::run() {
     char buffer[65536];
     while (!m_stop) {
+        // Wake for the next held datagram or the next relay socket to close, whichever is first.
+        const std::uint64_t before = nowUs();
+        std::optional<std::uint64_t> waitUs = closeIdle(before);
         std::vector<pollfd> fds;
         fds.push_back({m_wake[0], POLLIN, 0});
         for (const auto& [fd, port] : m_public)
             fds.push_back({fd, POLLIN, 0});
         for (const Upstream& upstream : m_upstreams)
             fds.push_back({upstream.fd, POLLIN, 0});
-        int timeoutMs = -1;
-        if (!m_held.empty()) {
-            std::uint64_t next = m_held.front().releaseAtUs;
-            for (const Held& held : m_held)
-                next = std::min(next, held.releaseAtUs);
-            const std::uint64_t now = nowUs();
-            timeoutMs = next <= now ? 0 : static_cast<int>((next - now + 999) / 1000);
+        for (const Held& held : m_held) {
+            const std::uint64_t due = held.releaseAtUs > before ? held.releaseAtUs - before : 0;
+            waitUs = waitUs ? std::min(*waitUs, due) : due;
         }
+        const int timeoutMs =
+            waitUs ? static_cast<int>(std::min<std::uint64_t>((*waitUs + 999) / 1000, 60'000)) : -1;
         if (poll(fds.data(), fds.size(), timeoutMs) < 0 && errno != EINTR)
             break;
 
         // Release what is due, in the order it was held.
         const std::uint64_t now = nowUs();
-        if (m_held.empty())
-            std::erase_if(m_upstreams, [now](const Upstream& upstream) {
-                const bool idle = now - upstream.lastUsedUs > IdleUs;
-                if (idle)
-                    close(upstream.fd);
-                return idle;
-            });
         for (auto it = m_held.begin(); it != m_held.end();) {
             if (it->releaseAtUs <= now) {
                 sendTo(it->fd, it->toClient ? &it->to : nullptr, it->bytes.data(),
@@ -169,6 +185,11 @@ void UdpImpairment::run() {
                         return u.publicFd == polled.fd && sameClient(u.client, from);
                     });
                 if (upstream == m_upstreams.end()) {
+                    if (!m_upstreams.empty() && m_upstreams.size() >= m_limits.maxClients)
+                        closeUpstream(std::min_element(m_upstreams.begin(), m_upstreams.end(),
+                                                       [](const Upstream& a, const Upstream& b) {
+                                                           return a.lastUsedUs < b.lastUsedUs;
+                                                       }));
                     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
                     const sockaddr_in local = socketAddress(m_address, 0);
                     const sockaddr_in server = socketAddress(m_address, isPublic->second);
@@ -181,6 +202,7 @@ void UdpImpairment::run() {
                         continue;
                     }
                     m_upstreams.push_back({fd, polled.fd, from, now});
+                    m_clientsOpen = m_upstreams.size();
                     upstream = m_upstreams.end() - 1;
                 }
                 upstream->lastUsedUs = now;

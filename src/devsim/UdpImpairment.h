@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <netinet/in.h>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -34,12 +35,22 @@ public:
     UdpImpairment(const UdpImpairment&) = delete;
     UdpImpairment& operator=(const UdpImpairment&) = delete;
 
+    // How long a client's relay socket stays open without traffic, and how many stay open at
+    // once (a further client closes the one unused longest). Set before start().
+    struct ClientLimits {
+        std::uint64_t idleUs = 60'000'000;
+        std::size_t maxClients = 256;
+    };
+    void setClientLimits(const ClientLimits& limits) { m_limits = limits; }
+
     // Listens on publicPort and relays to internalPort of the same address. False with error.
     bool addPort(std::uint16_t publicPort, std::uint16_t internalPort, std::string& error);
     void start();
 
     // Datagrams received from clients so far.
     std::uint64_t datagramsReceived() const { return m_received.load(); }
+    // Clients whose relay socket is open.
+    std::size_t clientsOpen() const { return m_clientsOpen.load(); }
 
 private:
     struct Held {
@@ -64,8 +75,13 @@ private:
     void pass(Direction& direction, int fd, const sockaddr_in* to, const char* bytes,
               std::size_t size);
     static void sendTo(int fd, const sockaddr_in* to, const char* bytes, std::size_t size);
+    // Closes the relay sockets idle since before now minus the idle time; returns how long until
+    // the next one is due, in microseconds (or nothing when none is open).
+    std::optional<std::uint64_t> closeIdle(std::uint64_t now);
+    void closeUpstream(std::vector<Upstream>::iterator upstream);
 
     Impairment m_impairment;
+    ClientLimits m_limits;
     in_addr m_address{};
     std::map<int, std::uint16_t> m_public; // listening socket → internal port
     std::vector<Upstream> m_upstreams;
@@ -75,6 +91,7 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
     std::atomic<std::uint64_t> m_received{0};
+    std::atomic<std::size_t> m_clientsOpen{0};
     std::thread m_thread;
 };
 
