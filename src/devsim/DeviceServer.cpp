@@ -1,5 +1,6 @@
 #include "devsim/DeviceServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <coap3/coap.h>
 #include <cstring>
@@ -139,18 +140,57 @@ struct ServerHandlers {
             answer(response, COAP_RESPONSE_CODE_BAD_REQUEST, "the query must be len=N");
             return;
         }
-        const SimulatedDevice::Answer result = device.read(r.bank, r.address, length);
-        if (result.result != SimulatedDevice::Result::Ok) {
-            answer(response, result);
+        coap_block_t block{};
+        const bool laterBlock =
+            coap_get_block(request, COAP_OPTION_BLOCK2, &block) == 1 && block.num > 0;
+        const QByteArray* data =
+            laterBlock ? r.server->latestRead(r.bank, r.address, length) : nullptr;
+        if (!data) {
+            const SimulatedDevice::Answer result = device.read(r.bank, r.address, length);
+            if (result.result != SimulatedDevice::Result::Ok) {
+                answer(response, result);
+                return;
+            }
+            r.server->m_latestRead = {r.bank, r.address, length, device.changes(), result.data};
+            data = &r.server->m_latestRead->data;
+        }
+        addReadBlock(request, response, *data);
+    }
+
+    // Each block of a read is a request of its own: the answer carries the block asked for
+    // (Block2; without it, the whole data when it fits one datagram, else the first block at
+    // the protocol's block size) and Size2 with the whole length. libcoap's
+    // coap_add_data_blocked_response does the same but hashes all of the data for every block,
+    // which makes a read-back of a region cost the square of its size.
+    static void addReadBlock(const coap_pdu_t* request, coap_pdu_t* response,
+                             const QByteArray& data) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+        const auto length = static_cast<std::size_t>(data.size());
+        std::uint8_t buffer[4];
+        coap_pdu_set_code(response, COAP_RESPONSE_CODE_CONTENT);
+        coap_add_option(
+            response, COAP_OPTION_CONTENT_FORMAT,
+            coap_encode_var_safe(buffer, sizeof buffer, COAP_MEDIATYPE_APPLICATION_OCTET_STREAM),
+            buffer);
+        coap_block_t block{};
+        const bool asked = coap_get_block(request, COAP_OPTION_BLOCK2, &block) == 1;
+        if (!asked) {
+            if (coap_add_data(response, length, bytes))
+                return;
+            block.num = 0;
+            block.szx = BlockSzx;
+        }
+        block.szx = std::min<unsigned>(block.szx, BlockSzx);
+        const std::size_t size = std::size_t{1} << (block.szx + 4);
+        if (static_cast<std::size_t>(block.num) * size >= length) {
+            coap_pdu_set_code(response, COAP_RESPONSE_CODE_BAD_OPTION);
             return;
         }
-        // Each block of a read is a request of its own: libcoap cuts the block asked for
-        // (Block2) from the whole data and adds Size2.
-        coap_pdu_set_code(response, COAP_RESPONSE_CODE_CONTENT);
-        coap_add_data_blocked_response(
-            request, response, COAP_MEDIATYPE_APPLICATION_OCTET_STREAM, -1,
-            static_cast<std::size_t>(result.data.size()),
-            reinterpret_cast<const std::uint8_t*>(result.data.constData()));
+        coap_write_block_opt(&block, COAP_OPTION_BLOCK2, response, length);
+        coap_add_option(response, COAP_OPTION_SIZE2,
+                        coap_encode_var_safe(buffer, sizeof buffer, static_cast<unsigned>(length)),
+                        buffer);
+        coap_add_block(response, length, bytes, block.num, block.szx);
     }
 
     // An answer as code and diagnostic text.
@@ -314,6 +354,15 @@ DeviceServer::~DeviceServer() {
     if (m_context)
         coap_free_context(m_context);
     coap_cleanup();
+}
+
+const QByteArray* DeviceServer::latestRead(int bank, std::uint32_t address,
+                                           std::size_t length) const {
+    const std::optional<LatestRead>& read = m_latestRead;
+    if (!read || read->bank != bank || read->address != address || read->length != length ||
+        read->changes != m_device.changes())
+        return nullptr;
+    return &read->data;
 }
 
 bool DeviceServer::open(std::string& error) {

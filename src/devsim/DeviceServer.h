@@ -58,6 +58,19 @@ private:
     std::deque<Remembered> m_remembered;
     std::unique_ptr<Resource[]> m_resources;
     BlockwiseBodies m_bodies;
+    // The bytes of the latest read: its later blocks are cut from them, so that a read-back does
+    // not read the region's file once per block. A first block and any change of the memory
+    // read afresh.
+    struct LatestRead {
+        int bank;
+        std::uint32_t address;
+        std::size_t length;
+        std::uint64_t changes; // the device's count of changes when read
+        QByteArray data;
+    };
+    std::optional<LatestRead> m_latestRead;
+    // The latest read's bytes while they still stand for the memory, else nullptr.
+    const QByteArray* latestRead(int bank, std::uint32_t address, std::size_t length) const;
 };
 
 } // namespace vaduvizu

@@ -56,6 +56,7 @@ SimulatedDevice::Answer SimulatedDevice::checkRegion(int bank, std::uint32_t sta
 SimulatedDevice::Answer SimulatedDevice::store(std::uint32_t address, const QByteArray& data) {
     if (m_refuseWrites)
         return refusal(Result::Refused, QStringLiteral("writes are refused"));
+    ++m_changes; // also when the save fails: the file may have changed
     try {
         saveFile(fileFor(address), data);
     } catch (const FileError& error) {
@@ -111,6 +112,7 @@ SimulatedDevice::Answer SimulatedDevice::erase(int bank, std::uint32_t start) {
     if (m_refuseWrites)
         return refusal(Result::Refused, QStringLiteral("writes are refused"));
     QFile file(fileFor(start));
+    ++m_changes;
     if (file.exists() && !file.remove())
         return refusal(Result::Failed, file.errorString());
     return {};

@@ -45,6 +45,9 @@ public:
     // length bytes from the region's start; bytes never written read as 0xFF (erased).
     Answer read(int bank, std::uint32_t start, std::size_t length) const;
     Answer erase(int bank, std::uint32_t start);
+    // Counts the writes and erases that changed the memory, so that a reader can tell whether
+    // bytes it read are still what the memory holds.
+    std::uint64_t changes() const { return m_changes; }
 
     // The CSS, internal-data and protection words, by their resource prefix and address.
     Answer writeWord(const char* prefix, std::uint32_t address, const QByteArray& data);
@@ -69,6 +72,7 @@ private:
     bool m_inBootLoader = true;
     bool m_refuseWrites = false;
     std::optional<std::size_t> m_corruptReadAt;
+    std::uint64_t m_changes = 0;
 };
 
 } // namespace vaduvizu
