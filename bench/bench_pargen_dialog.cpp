@@ -69,7 +69,8 @@ struct FullProject {
     }
 };
 
-void BM_OpenParGenDialog(benchmark::State& state) {
+// What a window works with, around the full project.
+struct WindowContext {
     FullProject project;
     TextTable texts;
     QtMessageBoxes boxes;
@@ -77,6 +78,11 @@ void BM_OpenParGenDialog(benchmark::State& state) {
     QtUrlOpener urls;
     GridRowBuffer rowBuffer;
     AppContext context{project.state, texts, boxes, http, urls, rowBuffer, {}};
+};
+
+void BM_OpenParGenDialog(benchmark::State& state) {
+    WindowContext window;
+    AppContext& context = window.context;
     // Created once at start-up, like every window; each opening shows it again.
     TFParGen dialog(context);
     auto* port = dialog.findChild<QLineEdit*>(QStringLiteral("E_ModbusTCPSlave_Port"));
@@ -101,13 +107,8 @@ BENCHMARK(BM_OpenParGenDialog)
 // The first opening in a run: the configurator builds the dialog's controls then, so this one
 // includes them.
 void BM_FirstOpenParGenDialog(benchmark::State& state) {
-    FullProject project;
-    TextTable texts;
-    QtMessageBoxes boxes;
-    NoNetwork http;
-    QtUrlOpener urls;
-    GridRowBuffer rowBuffer;
-    AppContext context{project.state, texts, boxes, http, urls, rowBuffer, {}};
+    WindowContext window;
+    AppContext& context = window.context;
     for (auto _ : state) {
         state.PauseTiming();
         auto dialog = std::make_unique<TFParGen>(context, nullptr, Creation::WhenNeeded);

@@ -11,6 +11,24 @@
 namespace vaduvizu::test {
 namespace {
 
+// The settings of a configurator whose active project is PROJECTS/Plant.
+void rememberPlant(TempDir& dir) {
+    dir.write(QStringLiteral("Vaduvizu.xml"),
+              "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj>"
+              "</Conf_Settings>");
+}
+
+// Shows the main window and presses "Update Device UDP"; returns the name of the modal dialog
+// that opened ("" when none), which is closed at once.
+QString pressUpdateDevice(StartedApp& app) {
+    app.window().show();
+    QString opened;
+    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
+    QTest::mouseClick(app.find<QPushButton>("Btn_CreateBin"), Qt::LeftButton);
+    QApplication::processEvents(); // a dialog that never opened leaves its timer behind
+    return opened;
+}
+
 // Step 4 run from the main window on a project "Plant" prepared by each case.
 struct UpdateCase {
     const char* name;
@@ -51,17 +69,11 @@ TEST_P(UpdateDeviceWindowTest, OpensTheUpdateDialogOnlyWithFreshImages) {
         dir.write(QStringLiteral("PROJECTS/Plant/ParGen.xml"), c.parameterFile);
     if (c.rulesFile)
         dir.write(QStringLiteral("PROJECTS/Plant/LoRaWAN_SetAccess.xml"), c.rulesFile);
-    dir.write(QStringLiteral("Vaduvizu.xml"),
-              "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj>"
-              "</Conf_Settings>");
+    rememberPlant(dir);
 
     StartedApp app(dir.path());
     ASSERT_TRUE(app.state().hasActiveProject());
-    app.window().show();
-    QString opened;
-    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
-    QTest::mouseClick(app.find<QPushButton>("Btn_CreateBin"), Qt::LeftButton);
-    QApplication::processEvents(); // a dialog that never opened leaves its timer behind
+    const QString opened = pressUpdateDevice(app);
 
     EXPECT_EQ(opened, c.dialogOpens ? "TFBoot" : "");
     const QFileInfo bank1(project + QStringLiteral("/bin/bank1.bin"));
@@ -112,18 +124,12 @@ TEST_P(UpdateDeviceParametersNeverSetTest, AsksBeforeBuildingFromTheDefaults) {
     dir.write(QStringLiteral("PROJECTS/Plant/bin/bank1.bin"), "old parameter image");
     if (c.parameterFile)
         dir.write(QStringLiteral("PROJECTS/Plant/ParGen.xml"), Payload51);
-    dir.write(QStringLiteral("Vaduvizu.xml"),
-              "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj>"
-              "</Conf_Settings>");
+    rememberPlant(dir);
 
     StartedApp app(dir.path());
     ASSERT_TRUE(app.state().hasActiveProject());
-    app.window().show();
     app.boxes.nextAnswers.push_back(c.answer);
-    QString opened;
-    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
-    QTest::mouseClick(app.find<QPushButton>("Btn_CreateBin"), Qt::LeftButton);
-    QApplication::processEvents(); // a dialog that never opened leaves its timer behind
+    const QString opened = pressUpdateDevice(app);
 
     EXPECT_EQ(opened, c.dialogOpens ? "TFBoot" : "");
     if (c.asked) {
@@ -157,16 +163,10 @@ TEST(UpdateDeviceReadOnlyImageTest, IsNotReplacedAndTheErrorIsShown) {
     ASSERT_TRUE(QFile::setPermissions(bank1, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                  QFileDevice::ReadOther));
     dir.write(QStringLiteral("PROJECTS/Plant/ParGen.xml"), Payload51);
-    dir.write(QStringLiteral("Vaduvizu.xml"),
-              "<Conf_Settings><lastproj><projectname>Plant</projectname></lastproj>"
-              "</Conf_Settings>");
+    rememberPlant(dir);
 
     StartedApp app(dir.path());
-    app.window().show();
-    QString opened;
-    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
-    QTest::mouseClick(app.find<QPushButton>("Btn_CreateBin"), Qt::LeftButton);
-    QApplication::processEvents();
+    const QString opened = pressUpdateDevice(app);
 
     EXPECT_EQ(opened, "");
     ASSERT_EQ(app.boxes.shown.size(), 1u);
