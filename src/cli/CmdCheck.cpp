@@ -31,7 +31,7 @@ int runCheck(const QStringList& args, Io& io) {
     }
     // Each file is read once, when the first dialog or check needs it.
     const Project project(folder);
-    const QString& rulesPath = project.files().rulesFile;
+    const QString& rulesFilePath = project.files().rulesFile;
     const TextTable texts; // the English texts
 
     try {
@@ -43,7 +43,7 @@ int runCheck(const QStringList& args, Io& io) {
         const auto notShown = [&](int count, const char* list) {
             if (count > 0)
                 io.err << "vaduvizu-cli check: " << count << " " << list << " rules of \""
-                       << QDir::toNativeSeparators(rulesPath)
+                       << QDir::toNativeSeparators(rulesFilePath)
                        << "\" lie beyond the editor's last row; they are not checked\n";
         };
         notShown(rules.rulesFile.uplinkRulesNotShown, "uplink");
