@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
 
-#include "device/DeviceMemoryMap.h"
 #include "common/RegularFile.h"
+#include "device/DeviceMemoryMap.h"
 #include "image/ImageReport.h"
 #include "projects/ProjectStore.h"
 

@@ -7,8 +7,8 @@
 #include "platform/EchoClient.h"
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
-#include "update/TFBoot.h"
 #include "support/UpdateRig.h"
+#include "update/TFBoot.h"
 
 #include <QComboBox>
 #include <QDir>
