@@ -1,5 +1,6 @@
 #include "image/ImageCompiler.h"
 
+#include "common/DecimalNumber.h"
 #include "common/FileError.h"
 #include "common/SafeSave.h"
 #include "common/WriteTarget.h"

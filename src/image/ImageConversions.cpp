@@ -1,5 +1,7 @@
 #include "image/ImageConversions.h"
 
+#include "common/DecimalNumber.h"
+#include "common/TextReading.h"
 #include "parameters/RegionalPlan.h"
 
 #include <array>

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "common/DecimalNumber.h"
-#include "common/TextReading.h"
-
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -13,12 +10,6 @@ namespace vaduvizu::image {
 
 // How the image compiler reads the texts of the project files. Each rule is deliberately
 // narrow: the device gets exactly the bytes the texts stand for, never a guess.
-
-// The narrow readings of trimming, upper-casing and 32-bit decimals live in common, where the
-// other readers of project files find them too; the compiler knows them by these names.
-using vaduvizu::decimalInteger;
-using vaduvizu::trimmedText;
-using vaduvizu::upperAscii;
 
 // Byte codes of the LoRaWAN settings; any text outside the lists gives 0.
 std::uint8_t Get_Band_Code(const QString& text);

@@ -1,7 +1,10 @@
 #include "image/ImageConversions.h"
 
+#include "common/DecimalNumber.h"
+
 #include <gtest/gtest.h>
 
+using namespace vaduvizu;
 using namespace vaduvizu::image;
 
 TEST(DecimalInteger, AcceptsOnlyAWholeSignedDecimalWithin32Bits) {
