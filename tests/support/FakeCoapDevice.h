@@ -1,10 +1,12 @@
 #pragma once
 
 // A scripted device for the updater's tests: a CoAP-over-UDP responder on a loopback address
-// with a minimal encoder and decoder of its own. It answers like an honest device (its boot
-// loader on port 2008: state, block-wise writes into memory, block-wise reads from it) unless
-// the test's script answers a request itself, so that each test can make the device misbehave
-// in exactly one way.
+// that reads and writes its datagrams with the tests' own codec (CoapDatagram.h). It answers like
+// an honest device (its boot loader on port 2008: state, block-wise writes into memory, block-wise
+// reads from it) unless the test's script answers a request itself, so that each test can make the
+// device misbehave in exactly one way.
+
+#include "support/CoapDatagram.h"
 
 #include <QByteArray>
 #include <QString>
@@ -191,99 +193,55 @@ private:
                  reinterpret_cast<sockaddr*>(&from), fromLength);
     }
 
-    static std::uint32_t uintValue(const QByteArray& value) {
-        std::uint32_t number = 0;
-        for (char byte : value)
-            number = number << 8 | static_cast<std::uint8_t>(byte);
-        return number;
+    static QByteArray bytes(const std::string& text) {
+        return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     }
 
-    static CoapBlock blockValue(const QByteArray& value) {
-        const std::uint32_t number = uintValue(value);
+    static CoapBlock blockValue(const std::string& value) {
+        const std::uint32_t number = coapdatagram::uintValue(value);
         return {number >> 4, (number & 8) != 0, static_cast<std::uint8_t>(number & 7)};
     }
 
     static std::optional<FakeRequest> decode(const std::uint8_t* data, std::size_t length) {
-        FakeRequest request;
-        request.code = data[1];
-        std::size_t at = 4 + (data[0] & 0x0F);
-        unsigned option = 0;
-        // Reads an extended delta or length nibble.
-        const auto extended = [&](unsigned nibble) -> std::optional<unsigned> {
-            if (nibble < 13)
-                return nibble;
-            if (nibble == 13 && at < length)
-                return 13u + data[at++];
-            if (nibble == 14 && at + 1 < length) {
-                const unsigned value = 269u + (data[at] << 8 | data[at + 1]);
-                at += 2;
-                return value;
-            }
+        const std::optional<coapdatagram::Message> message =
+            coapdatagram::decodeMessage(std::string(reinterpret_cast<const char*>(data), length));
+        if (!message)
             return std::nullopt;
-        };
-        while (at < length && data[at] != 0xFF) {
-            const std::uint8_t head = data[at++];
-            const auto delta = extended(head >> 4);
-            const auto size = extended(head & 0x0F);
-            if (!delta || !size || at + *size > length)
-                return std::nullopt;
-            option += *delta;
-            const QByteArray value(reinterpret_cast<const char*>(data + at),
-                                   static_cast<qsizetype>(*size));
-            at += *size;
-            if (option == 11)
-                request.path += (request.path.isEmpty() ? "" : "/") + value;
-            else if (option == 15)
-                request.query += value;
-            else if (option == 27)
+        FakeRequest request;
+        request.code = static_cast<std::uint8_t>(message->code);
+        for (const auto& [number, value] : message->options) {
+            if (number == coapdatagram::OptionUriPath)
+                request.path += (request.path.isEmpty() ? "" : "/") + bytes(value);
+            else if (number == coapdatagram::OptionUriQuery)
+                request.query += bytes(value);
+            else if (number == coapdatagram::OptionBlock1)
                 request.block1 = blockValue(value);
-            else if (option == 23)
+            else if (number == coapdatagram::OptionBlock2)
                 request.block2 = blockValue(value);
         }
-        if (at < length)
-            request.payload = QByteArray(reinterpret_cast<const char*>(data + at + 1),
-                                         static_cast<qsizetype>(length - at - 1));
+        request.payload = bytes(message->payload);
         return request;
-    }
-
-    static QByteArray uintBytes(std::uint32_t number) {
-        QByteArray bytes;
-        for (; number; number >>= 8)
-            bytes.prepend(static_cast<char>(number & 0xFF));
-        return bytes;
     }
 
     static QByteArray encode(std::uint16_t mid, const QByteArray& token,
                              const FakeResponse& response) {
-        QByteArray message;
-        message.append(static_cast<char>(0x60 | token.size())); // version 1, acknowledgement
-        message.append(static_cast<char>(response.code));
-        message.append(static_cast<char>(mid >> 8));
-        message.append(static_cast<char>(mid & 0xFF));
-        message.append(token);
-        std::vector<std::pair<unsigned, QByteArray>> options;
+        coapdatagram::Message message;
+        message.type = 2; // acknowledgement
+        message.code = response.code;
+        message.mid = mid;
+        message.token = token.toStdString();
         const auto block = [](const CoapBlock& b) {
-            return uintBytes(b.num << 4 | (b.more ? 8u : 0u) | b.szx);
+            return coapdatagram::uintBytes(b.num << 4 | (b.more ? 8u : 0u) | b.szx);
         };
         if (response.block2)
-            options.emplace_back(23, block(*response.block2));
+            message.options.emplace_back(coapdatagram::OptionBlock2, block(*response.block2));
         if (response.block1)
-            options.emplace_back(27, block(*response.block1));
+            message.options.emplace_back(coapdatagram::OptionBlock1, block(*response.block1));
         if (response.size2)
-            options.emplace_back(28, uintBytes(*response.size2));
-        unsigned last = 0;
-        for (const auto& [number, value] : options) {
-            const unsigned delta = number - last; // every delta here is below 269
-            last = number;
-            const auto nibble = [](unsigned v) { return v < 13 ? v : 13u; };
-            message.append(static_cast<char>(nibble(delta) << 4 | nibble(value.size())));
-            if (delta >= 13)
-                message.append(static_cast<char>(delta - 13));
-            message.append(value); // values here are at most four bytes
-        }
-        if (!response.payload.isEmpty())
-            message.append('\xFF').append(response.payload);
-        return message;
+            message.options.emplace_back(coapdatagram::OptionSize2,
+                                         coapdatagram::uintBytes(*response.size2));
+        message.payload = response.payload.toStdString();
+        return bytes(coapdatagram::encodeMessage(message));
     }
 
     Script m_script;
