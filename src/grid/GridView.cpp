@@ -105,7 +105,42 @@ void GridView::syncHiddenColumns() {
         setColumnHidden(column, m_model->table().isColumnHidden(column));
 }
 
+namespace {
+
+// Ctrl+PageDown and Ctrl+PageUp switch the window's pages; the grid does not page with them.
+bool isPageSwitchKey(const QKeyEvent& event) {
+    return (event.key() == Qt::Key_PageDown || event.key() == Qt::Key_PageUp) &&
+           event.modifiers().testFlag(Qt::ControlModifier);
+}
+
+} // namespace
+
+bool GridView::leavesGrid(const QKeyEvent& event) {
+    if ((event.key() != Qt::Key_Tab && event.key() != Qt::Key_Backtab) ||
+        !event.modifiers().testFlag(Qt::ControlModifier))
+        return false;
+    const bool next = event.key() == Qt::Key_Tab && !event.modifiers().testFlag(Qt::ShiftModifier);
+    if (isEditing()) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+    // The window's focus chain, not the table's own move to the next cell.
+    QWidget::focusNextPrevChild(next);
+    return true;
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+    if (isPageSwitchKey(*event)) {
+        event->ignore();
+        return;
+    }
+    if (leavesGrid(*event)) {
+        event->accept();
+        return;
+    }
     if (keyPress) {
         int key = event->key();
         keyPress(key);
@@ -115,6 +150,15 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+// A cell's editor would take Ctrl+Tab as Tab, to the next cell: the grid sees its keys first.
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (!QTableView::edit(index, trigger, event))
+        return false;
+    if (QWidget* editor = indexWidget(index))
+        editor->installEventFilter(this);
+    return true;
 }
 
 // Hints come from GridHint alone, for the header and for the cells.
@@ -152,6 +196,9 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             dblClickCell(0, column);
         return true;
     }
+    if (event->type() == QEvent::KeyPress && watched != horizontalHeader()->viewport() &&
+        leavesGrid(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QTableView::eventFilter(watched, event);
 }
 

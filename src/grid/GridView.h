@@ -14,6 +14,11 @@ class GridTableModel;
 // Columns are resized by dragging the header, cells selected in ranges, edited by typing or
 // double click. A double click on a header's divider does nothing of its own: like a double
 // click on a header cell it goes to dblClickCell, so the auto-size option governs both.
+//
+// Keyboard: Tab and Shift+Tab move from cell to cell, as a table does; Ctrl+Tab and
+// Ctrl+Shift+Tab leave the grid for the window's next and previous control (committing a cell
+// being edited), and Ctrl+PageDown and Ctrl+PageUp pass to the window, which switches pages
+// with them.
 class GridView : public QTableView {
     Q_OBJECT
 public:
@@ -50,6 +55,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +63,8 @@ private:
     // The column a header double click at x is meant for, the divider counted to the section
     // on its left; -1 beyond the last section.
     int headerColumnAt(int x) const;
+    // Ctrl+Tab and Ctrl+Shift+Tab, in the grid or in a cell's editor: leaves the grid.
+    bool leavesGrid(const QKeyEvent& event);
 
     GridTableModel* m_model = nullptr;
 };

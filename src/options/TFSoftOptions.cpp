@@ -7,6 +7,7 @@
 #include "texts/LanguageFile.h"
 #include "texts/LanguageList.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/NamedChild.h"
@@ -161,6 +162,7 @@ void TFSoftOptions::Set_Lang() {
     CB_Soft_Set_Jump_Table->setText(t[320]);
     CB_DoubleClick_Auto_Size->setText(t[321]);
     Update_Lang_Labels();
+    nameInputsByTheirLabels(*this);
 }
 
 void TFSoftOptions::FormShow() {

@@ -5,6 +5,7 @@
 #include "platform/MessageBoxes.h"
 #include "projects/ProjectStore.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/CollapsiblePanel.h"
 #include "widgets/KeyFilters.h"
@@ -20,6 +21,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace vaduvizu {
 
@@ -34,8 +36,14 @@ constexpr int FirstLabelTop = 12;
 constexpr int RowSpacing = 28;
 constexpr int InputAboveLabel = 3;
 constexpr int LabelLeft = 8;
+// The inputs start where the label column ends (never left of InputLeft) and end at InputRight.
 constexpr int InputLeft = 140;
 constexpr int InputWidth = 270;
+constexpr int InputRight = InputLeft + InputWidth;
+// Room between a label and its input.
+constexpr int LabelGap = 4;
+// The narrowest the inputs get for a long label, unless a row of boxes needs more.
+constexpr int MinInputWidth = 160;
 constexpr int OctetWidth = 44;
 constexpr int DotWidth = 12;
 constexpr int PortWidth = 80;
@@ -69,16 +77,6 @@ constexpr int labelTop(int row) {
 }
 constexpr int inputTop(int row) {
     return labelTop(row) - InputAboveLabel;
-}
-
-// A label takes the room left of the inputs, whatever the length of its text.
-void placeLabel(QWidget* label, int row) {
-    label->setGeometry(LabelLeft, labelTop(row), InputLeft - LabelLeft - 4,
-                       label->sizeHint().height());
-}
-
-void placeInput(QWidget* input, int row, int left = InputLeft, int width = InputWidth) {
-    input->setGeometry(left, inputTop(row), width, input->sizeHint().height());
 }
 
 void setList(QComboBox* box, const ChoiceList& list) {
@@ -118,6 +116,12 @@ template <std::size_t N> std::array<QString, N> textsOf(const std::array<QLineEd
     for (std::size_t i = 0; i < N; ++i)
         texts[i] = boxes[i]->text();
     return texts;
+}
+
+// A control of the label column: at the left, as wide as the column.
+void placeInColumn(QWidget* control, int top, int inputLeft) {
+    control->setGeometry(LabelLeft, top, inputLeft - LabelLeft - LabelGap,
+                         control->sizeHint().height());
 }
 
 void setRowVisible(QWidget* label, QWidget* input, bool visible) {
@@ -164,6 +168,46 @@ void TFParGen::FormCreate() {
     // The wheel over the panel group scrolls the group, whichever control lies under it.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
+}
+
+int TFParGen::inputLeft(const QWidget* control) const {
+    const auto column = m_inputLeft.find(control->parentWidget());
+    return column == m_inputLeft.end() ? InputLeft : column->second;
+}
+
+void TFParGen::placeLabel(QWidget* label, int row) {
+    m_labelColumn.insert(label);
+    placeInColumn(label, labelTop(row), inputLeft(label));
+}
+
+void TFParGen::placeInput(QWidget* input, int row, int offset, int width) {
+    m_inputColumn[input] = {offset, width};
+    const int left = inputLeft(input) + offset;
+    input->setGeometry(left, inputTop(row), width > 0 ? width : InputRight - left,
+                       input->sizeHint().height());
+}
+
+void TFParGen::fitLabelColumns() {
+    // Each panel's column fits the longest of its labels in the language now in use.
+    for (QWidget* body : {CP_LoRa->body(), CP_Modbus_TCP_Slave->body()}) {
+        int widest = 0;
+        for (const QWidget* control : m_labelColumn)
+            if (control->parentWidget() == body)
+                widest = std::max(widest, control->sizeHint().width());
+        int minInputWidth = MinInputWidth;
+        for (const auto& [input, place] : m_inputColumn)
+            if (input->parentWidget() == body)
+                minInputWidth = std::max(minInputWidth, place.offset + place.width);
+        m_inputLeft[body] =
+            std::clamp(LabelLeft + widest + LabelGap, InputLeft, InputRight - minInputWidth);
+    }
+    for (QWidget* control : m_labelColumn)
+        placeInColumn(control, control->y(), inputLeft(control));
+    for (const auto& [input, place] : m_inputColumn) {
+        const int left = inputLeft(input) + place.offset;
+        input->setGeometry(left, input->y(), place.width > 0 ? place.width : InputRight - left,
+                           input->height());
+    }
 }
 
 void TFParGen::createLoRaPanel() {
@@ -252,10 +296,10 @@ void TFParGen::createModbusPanel() {
     const auto octets = [this, body](std::array<QLineEdit*, 4>& boxes, const char* prefix,
                                      int place, int firstHint) {
         for (int i = 0; i < 4; ++i) {
-            const int left = InputLeft + i * (OctetWidth + DotWidth);
+            const int offset = i * (OctetWidth + DotWidth);
             auto*& box = boxes[static_cast<std::size_t>(i)];
             box = namedChild<QLineEdit>(body, prefix + QString::number(i + 1));
-            placeInput(box, place, left, OctetWidth);
+            placeInput(box, place, offset, OctetWidth);
             // Only the first box of a row has the row's label; the others are named by their hint.
             const bool labelled = i == 0 && place != GatewayRow;
             m_hints.push_back({box, firstHint + i, !labelled});
@@ -263,8 +307,8 @@ void TFParGen::createModbusPanel() {
                 auto* dot = new QLabel(QStringLiteral("."), body);
                 dot->setTextFormat(Qt::PlainText);
                 dot->setAlignment(Qt::AlignHCenter);
-                dot->setGeometry(left - DotWidth, labelTop(place), DotWidth,
-                                 dot->sizeHint().height());
+                placeInput(dot, place, offset - DotWidth, DotWidth);
+                dot->move(dot->x(), labelTop(place));
             }
         }
     };
@@ -281,18 +325,22 @@ void TFParGen::createModbusPanel() {
     label("L_ModbusTCPSlave_SM", MaskRow, E_ModbusTCPSlave_SM[0], 715);
 
     CB_ModbusTCPSlave_En_GAT = namedChild<QCheckBox>(body, "CB_ModbusTCPSlave_En_GAT");
-    placeInput(CB_ModbusTCPSlave_En_GAT, GatewayRow, LabelLeft, InputLeft - LabelLeft);
+    placeInColumn(CB_ModbusTCPSlave_En_GAT, inputTop(GatewayRow), InputLeft);
+    m_labelColumn.insert(CB_ModbusTCPSlave_En_GAT);
     m_captions.emplace_back(CB_ModbusTCPSlave_En_GAT, 720);
     m_hints.push_back({CB_ModbusTCPSlave_En_GAT, 721});
     octets(E_ModbusTCPSlave_GAT, "E_ModbusTCPSlave_GAT", GatewayRow, 722);
 
     E_ModbusTCPSlave_Port = namedChild<QLineEdit>(body, "E_ModbusTCPSlave_Port");
-    placeInput(E_ModbusTCPSlave_Port, PortRow, InputLeft, PortWidth);
+    placeInput(E_ModbusTCPSlave_Port, PortRow, 0, PortWidth);
     m_hints.push_back({E_ModbusTCPSlave_Port, 727});
     label("L_ModbusTCPSlave_Port", PortRow, E_ModbusTCPSlave_Port, 726);
 
     CB_ModbusTCPSlave_ReadInput = namedChild<QCheckBox>(body, "CB_ModbusTCPSlave_ReadInput");
-    placeInput(CB_ModbusTCPSlave_ReadInput, ReadInputRow, LabelLeft, InputLeft + InputWidth);
+    // Below the label column, as wide as both columns.
+    CB_ModbusTCPSlave_ReadInput->setGeometry(LabelLeft, inputTop(ReadInputRow),
+                                             InputRight - LabelLeft,
+                                             CB_ModbusTCPSlave_ReadInput->sizeHint().height());
     m_captions.emplace_back(CB_ModbusTCPSlave_ReadInput, 2894);
     m_hints.push_back({CB_ModbusTCPSlave_ReadInput, 2895});
 
@@ -357,6 +405,8 @@ void TFParGen::Set_Lang() {
         if (namesControl)
             control->setAccessibleName(t[text]);
     }
+    nameInputsByTheirLabels(*this);
+    fitLabelColumns();
 }
 
 QString TFParGen::parameterFilePath() const {
@@ -458,7 +508,7 @@ void TFParGen::RePosition_Object_LoRa() {
     }
     const QLabel* above = abp ? L_LoRa_Application_Session_Key : L_LoRa_Application_Key;
     L_LoRa_FPort->move(LabelLeft, above->y() + RowSpacing);
-    CB_LoRa_FPort->move(InputLeft, L_LoRa_FPort->y() - InputAboveLabel);
+    CB_LoRa_FPort->move(inputLeft(CB_LoRa_FPort), L_LoRa_FPort->y() - InputAboveLabel);
     CP_LoRa->setBodyHeight(CB_LoRa_FPort->geometry().bottom() + 1 + PanelBottomMargin);
 }
 

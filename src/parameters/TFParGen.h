@@ -5,6 +5,8 @@
 
 #include <QString>
 #include <array>
+#include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -54,6 +56,14 @@ private:
     void Order_TAB_Panels();
     void Fill(const ParGenForm& form);
 
+    // Each panel's rows: a label column at the left, fitted by Set_Lang to the panel's longest
+    // label (within the dialog's width), and the inputs right of it. The controls are placed
+    // by their row; offset counts from the panel's input column, width 0 reaches its right end.
+    int inputLeft(const QWidget* control) const;
+    void placeLabel(QWidget* label, int row);
+    void placeInput(QWidget* input, int row, int offset = 0, int width = 0);
+    void fitLabelColumns();
+
     void FormResize();
     bool FormMouseWheel(const QWheelEvent& event);
     void On_Change(QObject* control);
@@ -78,6 +88,14 @@ private:
         bool namesControl = false; // a control without a label is announced by its hint
     };
     std::vector<Hint> m_hints;
+
+    struct ColumnPlace {
+        int offset;
+        int width;
+    };
+    std::set<QWidget*> m_labelColumn;
+    std::map<QWidget*, ColumnPlace> m_inputColumn;
+    std::map<const QWidget*, int> m_inputLeft; // of each panel's body
 
     QLabel* L_SW_Desc = nullptr;
     CollapsiblePanelGroup* CPG = nullptr;

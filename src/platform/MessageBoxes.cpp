@@ -29,9 +29,11 @@ void QtMessageBoxes::warning(QWidget* parent, const QString& text) {
         QMessageBox::Ok);
 }
 
-bool QtMessageBoxes::confirm(QWidget* parent, const QString& text) {
+bool QtMessageBoxes::confirm(QWidget* parent, const QString& text, Answer defaultAnswer) {
     return ask(parent, QMessageBox::Question, QStringLiteral("Confirm"), text,
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+               QMessageBox::Yes | QMessageBox::No,
+               defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes) ==
+           QMessageBox::Yes;
 }
 
 } // namespace vaduvizu

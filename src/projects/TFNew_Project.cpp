@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 #include "projects/ProjectStore.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/NamedChild.h"
 
@@ -18,6 +19,7 @@ TFNew_Project::TFNew_Project(AppContext& context, QWidget* parent)
     L_SW_Desc = addTitlePanel().description;
     Label1 = namedChild<QLabel>(this, "Label1");
     E_New_Proj = namedChild<QLineEdit>(this, "E_New_Proj");
+    Label1->setBuddy(E_New_Proj);
     QVBoxLayout* body = bodyLayout();
     body->addWidget(Label1);
     body->addWidget(E_New_Proj);
@@ -44,6 +46,7 @@ void TFNew_Project::Set_Lang() {
     E_New_Proj->setToolTip(texts[108]);
     Btn_OK->setToolTip(texts[109]);
     Btn_Cancel->setToolTip(texts[110]);
+    nameInputsByTheirLabels(*this);
 }
 
 void TFNew_Project::FormShow() {

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "projects/ProjectStore.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/NamedChild.h"
 
@@ -19,6 +20,7 @@ TFOpenConf::TFOpenConf(AppContext& context, QWidget* parent)
     Label1 = namedChild<QLabel>(this, "Label1");
     ListBox1 = namedChild<QListWidget>(this, "ListBox1");
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Label1->setBuddy(ListBox1);
     bodyLayout()->addWidget(Label1);
     bodyLayout()->addWidget(ListBox1, 1); // grows with the dialog
     Btn_OK = addButton("Btn_OK");
@@ -44,6 +46,7 @@ void TFOpenConf::Set_Lang() {
     ListBox1->setToolTip(texts[205]);
     Btn_OK->setToolTip(texts[206]);
     Btn_Cancel->setToolTip(texts[207]);
+    nameInputsByTheirLabels(*this);
 }
 
 void TFOpenConf::FormShow() {

@@ -141,4 +141,21 @@ std::optional<QString> checkRules(const RulesEditorModel& model, const TextTable
     return checkTable(model.downlink, downlinkChecks, -1, -1, texts);
 }
 
+int rulesNotShown(const RulesEditorModel& model) {
+    return model.rulesFile.uplinkRulesNotShown + model.rulesFile.downlinkRulesNotShown;
+}
+
+std::optional<QString> rulesNotShownQuestion(const RulesEditorModel& model,
+                                             const TextTable& texts) {
+    const int count = rulesNotShown(model);
+    if (count == 0)
+        return std::nullopt;
+    QString question = texts[TextRulesNotShown];
+    const qsizetype at = question.indexOf(QStringLiteral("%d"));
+    // A translation without the mark still names the count, at its end.
+    if (at < 0)
+        return question + QLatin1Char(' ') + QString::number(count);
+    return question.replace(at, 2, QString::number(count));
+}
+
 } // namespace vaduvizu

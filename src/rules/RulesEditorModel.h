@@ -22,6 +22,8 @@ inline constexpr int TextDownlinkStartByte = 1247;
 inline constexpr int TextDownlinkNumByte = 1248; // the limit follows
 inline constexpr int TextUplinkFPort = 1254;
 inline constexpr int TextDownlinkFPort = 1255;
+// "The file holds %d rules beyond the last row of the tables: ... Do you want to save anyway?"
+inline constexpr int TextRulesNotShown = 1258;
 
 // What the rules editor holds while it is open: its two tables (header row 0, record rows
 // 1 .. R - 1, column 0 the row number) and the values read from the parameter file.
@@ -74,5 +76,12 @@ PasteOutcome pasteRulesRow(RulesEditorModel& model, RulesPage page, int row,
 // Returns the message of the first failing check ("Error row " + r + the check's text, the
 // Num. Byte limit last), or nullopt when all pass.
 std::optional<QString> checkRules(const RulesEditorModel& model, const TextTable& texts);
+
+// The rules of the rules file that found no row of the tables when the editor opened (more
+// rules than rows, as after the frame port became variable): saving drops them.
+int rulesNotShown(const RulesEditorModel& model);
+// The question OK asks before dropping them: text 1258 with their count in place of its "%d";
+// nullopt when every rule of the file is shown.
+std::optional<QString> rulesNotShownQuestion(const RulesEditorModel& model, const TextTable& texts);
 
 } // namespace vaduvizu

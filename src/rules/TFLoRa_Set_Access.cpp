@@ -10,11 +10,13 @@
 #include "rules/Project.h"
 #include "rules/RulesFile.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/GeneralErrorHandler.h"
 #include "widgets/NamedChild.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -157,12 +159,21 @@ void TFLoRa_Set_Access::Set_Lang() {
         {Btn_CopyRow, 1206, 1212},
         {Btn_PasteRow, 1207, 1213},
     }};
-    for (const auto& [button, caption, hint] : buttons) {
-        button->setText(texts[caption]);
+    // Alt and a letter of its caption presses a button, in every language.
+    QStringList captions;
+    for (const auto& [button, caption, hint] : buttons)
+        captions << texts[caption];
+    const QStringList shown = withMnemonics(captions);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& [button, caption, hint] = buttons[i];
+        button->setText(shown[static_cast<qsizetype>(i)]);
         button->setToolTip(texts[hint]);
     }
     PC_LoRa->setTabText(PC_LoRa->indexOf(TS_LoRa_Uplink), texts[1214]);
     PC_LoRa->setTabText(PC_LoRa->indexOf(TS_LoRa_Downlink), texts[1215]);
+    // Each table is named by its page.
+    ACG_LoRa_Uplink->setAccessibleName(texts[1214]);
+    ACG_LoRa_Downlink->setAccessibleName(texts[1215]);
     Hint_UpLink = hintList(UplinkTexts, texts);
     Hint_DownLink = hintList(DownlinkTexts, texts);
     setHeaders();
@@ -210,6 +221,19 @@ void TFLoRa_Set_Access::FormShow() {
         move(screen->availableGeometry().center() - rect().center());
 }
 
+void TFLoRa_Set_Access::keyPressEvent(QKeyEvent* event) {
+    const bool pageKey = event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp;
+    if (!pageKey || !event->modifiers().testFlag(Qt::ControlModifier)) {
+        DialogBase::keyPressEvent(event);
+        return;
+    }
+    // From the last page to the first and back, as Ctrl+Tab does on a page control.
+    const int step = event->key() == Qt::Key_PageDown ? 1 : -1;
+    const int pages = PC_LoRa->count();
+    PC_LoRa->setCurrentIndex((PC_LoRa->currentIndex() + step + pages) % pages);
+    event->accept();
+}
+
 RulesPage TFLoRa_Set_Access::visiblePage() const {
     return PC_LoRa->currentWidget() == TS_LoRa_Downlink ? RulesPage::Downlink : RulesPage::Uplink;
 }
@@ -225,9 +249,13 @@ GridView& TFLoRa_Set_Access::visibleGrid() {
 void TFLoRa_Set_Access::Btn_OKClick() {
     if (!Controllo_dati())
         return;
-    // Rows below the first empty start byte are not saved: never drop typed rules unasked.
+    // Rows below the first empty start byte are not saved, nor rules of the file that found no
+    // row: never drop rules unasked. Enter answers No.
     if ((!rowsNotSaved(m_model.uplink).isEmpty() || !rowsNotSaved(m_model.downlink).isEmpty()) &&
-        !m_context.boxes.confirm(this, m_context.texts[TextRowsNotSaved]))
+        !m_context.boxes.confirm(this, m_context.texts[TextRowsNotSaved], MessageBoxes::Answer::No))
+        return;
+    if (const std::optional<QString> question = rulesNotShownQuestion(m_model, m_context.texts);
+        question && !m_context.boxes.confirm(this, *question, MessageBoxes::Answer::No))
         return;
     const QString path = projectFilePaths(m_context.state).rulesFile;
     // A file that cannot be written keeps the dialog open with everything typed.

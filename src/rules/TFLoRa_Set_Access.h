@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -36,6 +37,8 @@ public:
 
 protected:
     void FormShow() override;
+    // Ctrl+PageDown and Ctrl+PageUp show the next and the previous page, wherever the focus is.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

@@ -38,7 +38,7 @@ constexpr Block kBlocks[] = {
     {1000, 1038, u"Update text "},           // update dialog and update command
     {1100, 1102, u"Table row text "},        // table row commands
     {1103, 1105, u"Protocol file text "},    // file writers of the further protocol editors
-    {1200, 1257, u"LoRaWAN access text "},   // rules editor
+    {1200, 1258, u"LoRaWAN access text "},   // rules editor
     {1300, 2410, u"Protocol editor text "},  // further protocol editors
     {2500, 2903, u"Communication text "},    // communication parameters dialog, continued
     {3000, 6286, u"Protocol editor text "},  // further protocol editors, continued
@@ -286,6 +286,8 @@ constexpr Entry kTexts[] = {
     {1255, u"!! [LoraWAN Downlink] FPort must be between 1 and 223"},
     {1256, u"The last row is in use and will be lost. Do you want to insert the row?"},
     {1257, u"Rows after an empty Start Byte are not saved. Do you want to save anyway?"},
+    {1258, u"The file holds %d rules beyond the last row of the tables: they are not shown and "
+           u"would be lost. Do you want to save anyway?"},
     // Communication parameters dialog, continued: Modbus TCP slave read function
     {2894, u"Read with Input Register / Status Function"},
     {2895, u"Enable/disable the Input Register / Status for Read Data, the Holding Register and "

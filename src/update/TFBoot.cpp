@@ -7,6 +7,7 @@
 #include "update/DeviceAddress.h"
 #include "update/UpdateJobFile.h"
 #include "update/UpdaterProgram.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/NamedChild.h"
 
@@ -94,6 +95,7 @@ void TFBoot::FormCreate() {
     CB_Update_Options = namedChild<QComboBox>(options, "CB_Update_Options");
     CB_Update_Options->setEditable(false);
     CB_Update_Option_Read_Back = namedChild<QCheckBox>(options, "CB_Update_Option_Read_Back");
+    L_Update_Option->setBuddy(CB_Update_Options);
     optionsGrid->addWidget(L_Update_Option, 0, 0);
     optionsGrid->addWidget(CB_Update_Options, 0, 1);
     optionsGrid->addWidget(CB_Update_Option_Read_Back, 1, 1);
@@ -120,8 +122,12 @@ void TFBoot::Set_Lang() {
     setWindowTitle(texts[TextCaption]);
     L_SW_Desc->setText(texts[TextDescription]);
     L_IP_Address->setText(texts[TextInsertAddress]);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         E_IP[i]->setToolTip(texts[TextAddressByteHint + i]);
+        E_IP[i]->setAccessibleDescription(texts[TextAddressByteHint + i]);
+        // The one label names the four fields, each with its place: "... (2/4)".
+        E_IP[i]->setAccessibleName(texts[TextInsertAddress] + QStringLiteral(" (%1/4)").arg(i + 1));
+    }
     L_Update_Option->setText(texts[TextSelectOptions]);
     CB_Update_Options->clear();
     for (int i = 0; i < 3; ++i)
@@ -134,6 +140,7 @@ void TFBoot::Set_Lang() {
     Btn_Cancel->setToolTip(texts[TextCancelHint]);
     Btn_Update->setText(texts[TextExecuteUpdate]);
     Btn_Update->setToolTip(texts[TextUpdateHint]);
+    nameInputsByTheirLabels(*this);
 }
 
 void TFBoot::FormShow() {

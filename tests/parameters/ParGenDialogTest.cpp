@@ -755,3 +755,54 @@ TEST(ParGenFromTheMainWindow, StepTwoEditsAndSavesTheActiveProjectInTheLanguageI
 
 } // namespace
 } // namespace vaduvizu::test
+
+namespace vaduvizu::test {
+namespace {
+
+class ParGenLabelColumn : public ParGenDialogTest,
+                          public testing::WithParamInterface<const char*> {};
+
+// Every label shows its whole text in every shipped language, and the inputs stay right of the
+// labels and inside the dialog's width.
+TEST_P(ParGenLabelColumn, EveryLabelFitsItsTextAndTheInputsFitTheDialog) {
+    state.languageFolder = QStringLiteral(VADUVIZU_LANGUAGE_FOLDER);
+    state.currentLanguage = QLatin1String(GetParam());
+    Load_Texts(texts, state);
+    open();
+    for (const char* panelName : {"CP_LoRa", "CP_Modbus_TCP_Slave"}) {
+        QWidget* body = control<CollapsiblePanel>(panelName)->body();
+        int labelsRight = 0;
+        for (const QLabel* label : body->findChildren<QLabel*>()) {
+            if (!label->buddy())
+                continue; // the dots between octets
+            const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(textWidth, label->contentsRect().width())
+                << label->objectName().toStdString() << ": " << label->text().toStdString();
+            labelsRight = std::max(labelsRight, label->geometry().right());
+        }
+        for (const QWidget* input : body->findChildren<QWidget*>()) {
+            if (qobject_cast<const QLabel*>(input) || input->parentWidget() != body)
+                continue;
+            const QString name = input->objectName();
+            EXPECT_LE(input->geometry().right(), body->width() - 1) << name.toStdString();
+            // The gateway box stands in the label column, the read-function box spans both.
+            if (input == control("CB_ModbusTCPSlave_En_GAT") ||
+                input == control("CB_ModbusTCPSlave_ReadInput"))
+                continue;
+            EXPECT_GT(input->x(), labelsRight) << name.toStdString();
+        }
+    }
+    const auto* gateway = control<QCheckBox>("CB_ModbusTCPSlave_En_GAT");
+    EXPECT_LE(gateway->sizeHint().width(), gateway->width());
+    EXPECT_LT(gateway->geometry().right(), control("E_ModbusTCPSlave_GAT1")->x());
+    EXPECT_EQ(dialog->width(), TFParGen::ClientWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ParGenLabelColumn,
+                         testing::Values("English", "Italiano", "Deutsch"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });
+
+} // namespace
+} // namespace vaduvizu::test

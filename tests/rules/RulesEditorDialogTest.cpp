@@ -9,6 +9,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 
 #include <QDir>
@@ -185,7 +186,9 @@ TEST_F(RulesEditorTest, TakesItsTextsAgainAfterALanguageSwitch) {
                                                    {"Btn_DelRow", 1204},  {"Btn_InsRow", 1205},
                                                    {"Btn_CopyRow", 1206}, {"Btn_PasteRow", 1207}};
     for (const auto& [name, caption] : buttons) {
-        EXPECT_EQ(control<QPushButton>(name)->text(), QStringLiteral("T%1").arg(caption));
+        // Shown with a mnemonic mark of its own.
+        EXPECT_EQ(withoutMnemonic(control<QPushButton>(name)->text()),
+                  QStringLiteral("T%1").arg(caption));
         EXPECT_EQ(control<QPushButton>(name)->toolTip(), QStringLiteral("T%1").arg(caption + 6));
     }
     auto* pages = control<QTabWidget>("PC_LoRa");

@@ -15,14 +15,16 @@ public:
     struct Box {
         QString kind; // "error", "warning" or "confirm"
         QString text;
+        Answer defaultAnswer = Answer::Yes; // of a question: the answer Enter gives
     };
     std::vector<Box> shown;
     std::deque<bool> nextAnswers;
 
+    using MessageBoxes::confirm;
     void error(QWidget*, const QString& text) override { shown.push_back({"error", text}); }
     void warning(QWidget*, const QString& text) override { shown.push_back({"warning", text}); }
-    bool confirm(QWidget*, const QString& text) override {
-        shown.push_back({"confirm", text});
+    bool confirm(QWidget*, const QString& text, Answer defaultAnswer) override {
+        shown.push_back({"confirm", text, defaultAnswer});
         if (nextAnswers.empty())
             return true;
         const bool answer = nextAnswers.front();
