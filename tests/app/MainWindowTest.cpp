@@ -5,12 +5,19 @@
 #include "support/TempDir.h"
 #include "texts/LanguageFile.h"
 #include "widgets/CollapsiblePanel.h"
+#include "widgets/DialogBase.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -114,6 +121,54 @@ TEST_F(MainWindowTest, EveryOtherWindowIsCreatedOnceInTheStartUpOrder) {
         created << dialog->objectName();
     EXPECT_EQ(created, (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions",
                                     "TFParGen", "TFBoot", "TFLoRa_Set_Access"}));
+}
+
+// A screen reader names every input of every window, in the language in use: text boxes, lists,
+// check boxes and tables, hidden ones included.
+TEST_F(MainWindowTest, EveryInputOfEveryWindowHasAnAccessibleName) {
+    StartedApp& app = start();
+    std::vector<QWidget*> windows = {&app.window()};
+    for (DialogBase* dialog :
+         app.window().findChildren<DialogBase*>(QString(), Qt::FindDirectChildrenOnly)) {
+        dialog->ensureCreated();
+        windows.push_back(dialog);
+    }
+    const auto isInput = [](const QWidget* widget) {
+        return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+               qobject_cast<const QCheckBox*>(widget) ||
+               qobject_cast<const QRadioButton*>(widget) ||
+               qobject_cast<const QAbstractSpinBox*>(widget) ||
+               qobject_cast<const QAbstractItemView*>(widget);
+    };
+    int inputs = 0;
+    for (QWidget* window : windows) {
+        for (const QWidget* widget : window->findChildren<QWidget*>()) {
+            // A list's own parts (the popup of a drop-down list) belong to the list.
+            if (!isInput(widget) || widget->window() != window || isInput(widget->parentWidget()) ||
+                widget->objectName().startsWith("qt_"))
+                continue;
+            ++inputs;
+            EXPECT_FALSE(widget->accessibleName().trimmed().isEmpty())
+                << window->objectName().toStdString() << "::" << widget->objectName().toStdString();
+        }
+    }
+    EXPECT_GE(inputs, 40);
+
+    // The update dialog's address has one label for four fields: each is named by it and its
+    // place.
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(
+            app.control<QLineEdit>("TFBoot", QStringLiteral("E_IP%1").arg(i).toUtf8().constData())
+                ->accessibleName(),
+            app.texts()[1006] + QStringLiteral(" (%1/4)").arg(i));
+    EXPECT_EQ(app.control<QComboBox>("TFBoot", "CB_Update_Options")->accessibleName(),
+              app.texts()[1014]);
+    EXPECT_EQ(
+        app.control<QLineEdit>("TFParGen", "E_LoRa_Application_Session_Key")->accessibleName(),
+        app.texts()[419]);
+    EXPECT_EQ(
+        app.control<QAbstractItemView>("TFLoRa_Set_Access", "ACG_LoRa_Downlink")->accessibleName(),
+        app.texts()[1215]);
 }
 
 TEST_F(MainWindowTest, EveryControlSitsAtItsPlaceInAFixedSizeWindow) {

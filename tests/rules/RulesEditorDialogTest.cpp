@@ -8,16 +8,22 @@
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
+#include "texts/LanguageFile.h"
 #include "texts/TextTable.h"
 #include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -375,6 +381,7 @@ TEST_F(RulesEditorTest, OkAsksBeforeLeavingTypedRowsOut) {
         editRow(Up, 3, {"Y", "9", "4", "", "", "", "", "", "below the gap"});
         click("Btn_OK");
         EXPECT_EQ(boxes.texts(), QStringList{texts[1257]});
+        EXPECT_EQ(boxes.shown[0].defaultAnswer, MessageBoxes::Answer::No) << "Enter keeps the rows";
         EXPECT_EQ(dialog->isVisible(), !yes);
         EXPECT_EQ(QFile::exists(rulesFilePath()), yes);
         if (yes) {
@@ -383,6 +390,50 @@ TEST_F(RulesEditorTest, OkAsksBeforeLeavingTypedRowsOut) {
         }
         dialog->hide();
     }
+}
+
+// A rules file with more rules than the tables have rows (here 256 uplink and 224 downlink rules
+// with the frame port variable: 223 rows each) loses the rules below the last row on saving:
+// question 1258 names how many first, with No as its default.
+TEST_F(RulesEditorTest, OkAsksBeforeDroppingRulesOfTheFileThatFoundNoRow) {
+    QByteArray rules = "<LoRaWAN_Set_Access><LoRaWAN_Uplink>";
+    for (int k = 0; k < 256; ++k)
+        rules += QStringLiteral("<row Enable=\"N\" StartByte=\"%1\"/>").arg(k).toUtf8();
+    rules += "</LoRaWAN_Uplink><LoRaWAN_Downlink>";
+    for (int k = 0; k < 224; ++k)
+        rules += QStringLiteral("<row Enable=\"N\" StartByte=\"%1\"/>").arg(k).toUtf8();
+    rules += "</LoRaWAN_Downlink></LoRaWAN_Set_Access>";
+    for (const bool yes : {false, true}) {
+        writeParameterFileWith("51", "VARIABLE");
+        project.write("LoRaWAN_SetAccess.xml", rules);
+        boxes.shown.clear();
+        boxes.nextAnswers = {yes};
+        open();
+        EXPECT_EQ(cell(Up, 223, UplinkColumn::StartByte), "222");
+        click("Btn_OK");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, "confirm");
+        EXPECT_EQ(boxes.shown[0].text, "The file holds 34 rules beyond the last row of the tables: "
+                                       "they are not shown and would be lost. Do you want to save "
+                                       "anyway?");
+        EXPECT_EQ(boxes.shown[0].defaultAnswer, MessageBoxes::Answer::No);
+        EXPECT_EQ(dialog->isVisible(), !yes);
+        const QByteArray written = TempDir::read(rulesFilePath());
+        if (yes) {
+            EXPECT_EQ(written.count("<row "), 2 * 223);
+        } else {
+            EXPECT_EQ(written, rules) << "No leaves the file as it was";
+        }
+        dialog->hide();
+    }
+    // The same file under a fixed frame port fits the tables: nothing to ask.
+    writeParameterFileWith("51", "Fixed");
+    project.write("LoRaWAN_SetAccess.xml", rules);
+    boxes.shown.clear();
+    open();
+    click("Btn_OK");
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join('\n').toStdString();
+    EXPECT_EQ(TempDir::read(rulesFilePath()).count("<row "), 256 + 224);
 }
 
 // Delete Row names the row by its number r, which is one more than the number shown.
@@ -526,6 +577,131 @@ TEST_F(RulesEditorTest, EnterJumpAndHeaderAutoSizeFollowTheOptions) {
         const int fitted = view->fontMetrics().horizontalAdvance("a long start byte text");
         EXPECT_EQ(view->columnWidth(UplinkColumn::StartByte), on ? fitted : 30) << on;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The editor shown and active, as for a user at the keyboard.
+class RulesEditorKeys : public RulesEditorTest {
+protected:
+    void openActive() {
+        open();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+};
+
+// Tab moves from cell to cell; Ctrl+Tab and Ctrl+Shift+Tab leave the grid for the next and the
+// previous control, also from a cell being edited, whose text is kept; Ctrl+PageDown and
+// Ctrl+PageUp switch pages wherever the focus is.
+TEST_F(RulesEditorKeys, CtrlTabLeavesTheGridAndCtrlPageDownSwitchesPages) {
+    writeParameterFileWith("51", "Fixed");
+    openActive();
+    GridView* up = grid(Up);
+    up->setFocus();
+    focus(Up, 1, UplinkColumn::StartByte);
+    QTest::keyClick(up, Qt::Key_Tab);
+    EXPECT_EQ(up->currentGridColumn(), UplinkColumn::NumByte);
+    EXPECT_EQ(focused(), up);
+
+    QTest::keyClick(up, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(focused(), control("Btn_OK"));
+    up->setFocus();
+    QTest::keyClick(up, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(focused(), control<QTabWidget>("PC_LoRa")->tabBar());
+
+    up->setFocus();
+    focus(Up, 2, UplinkColumn::StartByte);
+    QTest::keyClick(up, Qt::Key_1);
+    ASSERT_TRUE(up->isEditing());
+    QTest::keyClick(focused(), Qt::Key_7);
+    QTest::keyClick(focused(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(focused(), control("Btn_OK"));
+    EXPECT_FALSE(up->isEditing());
+    EXPECT_EQ(cell(Up, 2, UplinkColumn::StartByte), "17");
+
+    auto* pages = control<QTabWidget>("PC_LoRa");
+    up->setFocus();
+    QTest::keyClick(up, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Downlink"));
+    EXPECT_EQ(focused(), grid(Down));
+    EXPECT_EQ(grid(Up)->currentGridRow(), 2) << "the grid did not page";
+    QTest::keyClick(grid(Down), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Uplink"));
+    control("Btn_OK")->setFocus();
+    QTest::keyClick(control("Btn_OK"), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Downlink"));
+    QTest::keyClick(control("Btn_OK"), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Uplink")) << "from the last to the first";
+}
+
+class RulesEditorMnemonics : public RulesEditorKeys,
+                             public testing::WithParamInterface<const char*> {};
+
+// In every shipped language each button shows its caption with a letter of its own, and Alt with
+// that letter presses it.
+TEST_P(RulesEditorMnemonics, AltAndALetterOfItsCaptionPressesEachButton) {
+    state.languageFolder = QStringLiteral(VADUVIZU_LANGUAGE_FOLDER);
+    state.currentLanguage = QLatin1String(GetParam());
+    Load_Texts(texts, state);
+    writeParameterFileWith("51", "Fixed");
+    const std::pair<const char*, int> buttons[] = {{"Btn_DelRow", 1204},  {"Btn_InsRow", 1205},
+                                                   {"Btn_CopyRow", 1206}, {"Btn_PasteRow", 1207},
+                                                   {"Btn_Cancel", 1203},  {"Btn_OK", 1202}};
+    QList<QKeyCombination> taken;
+    for (const auto& [name, caption] : buttons) {
+        openActive();
+        auto* button = control<QPushButton>(name);
+        EXPECT_EQ(withoutMnemonic(button->text()), texts[caption]);
+        const QKeySequence mnemonic = QKeySequence::mnemonic(button->text());
+        ASSERT_EQ(mnemonic.count(), 1) << name << " " << button->text().toStdString();
+        EXPECT_FALSE(taken.contains(mnemonic[0])) << name << " " << button->text().toStdString();
+        taken << mnemonic[0];
+
+        QSignalSpy pressed(button, &QAbstractButton::clicked);
+        grid(Up)->setFocus();
+        QTest::keyClick(grid(Up), mnemonic[0].key(), mnemonic[0].keyboardModifiers());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pressed.count() == 1; }, 2000)) << name;
+    }
+    EXPECT_FALSE(dialog->isVisible()) << "OK saved and closed";
+    EXPECT_TRUE(QFile::exists(rulesFilePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, RulesEditorMnemonics,
+                         testing::Values("English", "Italiano", "Deutsch"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });
+
+// With the real message boxes, Enter on the question about rows after an empty start byte
+// answers No: nothing is written and the dialog stays open.
+TEST_F(RulesEditorKeys, EnterOnTheQuestionKeepsTheDialogAndTheFile) {
+    QtMessageBoxes realBoxes;
+    AppContext realContext{state, texts, realBoxes, http, urls, rowBuffer, {}};
+    dialog = std::make_unique<TFLoRa_Set_Access>(realContext);
+    writeParameterFileWith("51", "Fixed");
+    openActive();
+    editRow(Up, 1, {"Y", "0", "4"});
+    editRow(Up, 3, {"Y", "9", "4"});
+    QString asked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(10);
+    click("Btn_OK");
+    poll.stop();
+    EXPECT_EQ(asked, texts[1257]);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFile::exists(rulesFilePath()));
+    dialog.reset(); // before the context it works with
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -34,5 +35,22 @@ TEST(QtMessageBoxesTest, ShowTheirTextAsPlainText) {
         poll.stop();
         EXPECT_EQ(format, Qt::PlainText);
         EXPECT_EQ(shown, text);
+    }
+}
+
+// Enter presses a question's default button: No where the caller asks for it, Yes otherwise.
+TEST(QtMessageBoxesTest, EnterGivesTheDefaultAnswer) {
+    QtMessageBoxes boxes;
+    const std::pair<MessageBoxes::Answer, bool> cases[] = {{MessageBoxes::Answer::No, false},
+                                                           {MessageBoxes::Answer::Yes, true}};
+    for (const auto& [defaultAnswer, expected] : cases) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                QTest::keyClick(box, Qt::Key_Return);
+        });
+        poll.start(10);
+        EXPECT_EQ(boxes.confirm(nullptr, QStringLiteral("Save anyway?"), defaultAnswer), expected);
+        poll.stop();
     }
 }
