@@ -286,8 +286,8 @@ constexpr Entry kTexts[] = {
     {1255, u"!! [LoraWAN Downlink] FPort must be between 1 and 223"},
     {1256, u"The last row is in use and will be lost. Do you want to insert the row?"},
     {1257, u"Rows after an empty Start Byte are not saved. Do you want to save anyway?"},
-    {1258, u"The file holds %d rules beyond the last row of the tables: they are not shown and "
-           u"would be lost. Do you want to save anyway?"},
+    {1258, u"Rules of the file beyond the last row of the tables are not shown and would be "
+           u"lost: %d. Do you want to save anyway?"},
     // Communication parameters dialog, continued: Modbus TCP slave read function
     {2894, u"Read with Input Register / Status Function"},
     {2895, u"Enable/disable the Input Register / Status for Read Data, the Holding Register and "

@@ -413,8 +413,8 @@ TEST_F(RulesEditorTest, OkAsksBeforeDroppingRulesOfTheFileThatFoundNoRow) {
         click("Btn_OK");
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].kind, "confirm");
-        EXPECT_EQ(boxes.shown[0].text, "The file holds 34 rules beyond the last row of the tables: "
-                                       "they are not shown and would be lost. Do you want to save "
+        EXPECT_EQ(boxes.shown[0].text, "Rules of the file beyond the last row of the tables are "
+                                       "not shown and would be lost: 34. Do you want to save "
                                        "anyway?");
         EXPECT_EQ(boxes.shown[0].defaultAnswer, MessageBoxes::Answer::No);
         EXPECT_EQ(dialog->isVisible(), !yes);

@@ -293,3 +293,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 } // namespace
+
+namespace {
+
+// The count of rules that found no row takes the place of "%d"; a translation without the mark
+// still names it, last.
+TEST(RulesNotShownQuestion, NamesTheCountOfRulesOfBothLists) {
+    RulesEditorModel model;
+    TextTable texts;
+    EXPECT_EQ(rulesNotShownQuestion(model, texts), std::nullopt);
+    model.rulesFile.uplinkRulesNotShown = 33;
+    model.rulesFile.downlinkRulesNotShown = 1;
+    EXPECT_EQ(rulesNotShownQuestion(model, texts),
+              "Rules of the file beyond the last row of the tables are not shown and would be "
+              "lost: 34. Do you want to save anyway?");
+    texts.set(TextRulesNotShown, QStringLiteral("Lost rules?"));
+    EXPECT_EQ(rulesNotShownQuestion(model, texts), "Lost rules? 34");
+}
+
+} // namespace

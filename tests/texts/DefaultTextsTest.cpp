@@ -83,8 +83,8 @@ const KnownText kKnownTexts[] = {
     {1255, u"!! [LoraWAN Downlink] FPort must be between 1 and 223"},
     {1256, u"The last row is in use and will be lost. Do you want to insert the row?"},
     {1257, u"Rows after an empty Start Byte are not saved. Do you want to save anyway?"},
-    {1258, u"The file holds %d rules beyond the last row of the tables: they are not shown and "
-           u"would be lost. Do you want to save anyway?"},
+    {1258, u"Rules of the file beyond the last row of the tables are not shown and would be "
+           u"lost: %d. Do you want to save anyway?"},
 };
 
 class DefaultTextsKnown : public testing::TestWithParam<KnownText> {};
