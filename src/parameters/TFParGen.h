@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -51,6 +52,9 @@ private:
     void FormCreate();
     void createLoRaPanel();
     void createModbusPanel();
+    void addNewKeyAction(QLineEdit* box);
+    void generateKey(QLineEdit* box);
+    bool confirmShortHexFields();
     void Order_TAB_Panels();
     void Fill(const ParGenForm& form);
 
@@ -78,6 +82,8 @@ private:
         bool namesControl = false; // a control without a label is announced by its hint
     };
     std::vector<Hint> m_hints;
+    // "Generate a new key" of the three key boxes.
+    std::vector<QAction*> m_newKeyActions;
 
     QLabel* L_SW_Desc = nullptr;
     CollapsiblePanelGroup* CPG = nullptr;
