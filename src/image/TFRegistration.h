@@ -22,7 +22,7 @@ class TFRegistration : public DialogBase {
     Q_OBJECT
 public:
     static constexpr int ClientWidth = 520;
-    static constexpr int ClientHeight = 390;
+    static constexpr int ClientHeight = 330;
 
     // Asks where to save the exported file: the suggested path in, the chosen path out (empty
     // when the user cancels). Tests replace the save dialog with their own.

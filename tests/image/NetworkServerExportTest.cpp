@@ -340,3 +340,32 @@ TEST(ExportCommand, ARefusalExitsWithOneAndWritesNoFile) {
           QStringList{"export", dir.file("none"), "--format", "tts-json"}})
         EXPECT_EQ(runCli(args).exitCode, 2) << args.join(' ').toStdString();
 }
+
+#ifdef Q_OS_UNIX
+// Every path that creates a file holding keys creates it for its owner alone, and a replaced
+// one keeps the mode its owner gave it.
+TEST(KeyFiles, AreCreatedForTheirOwnerAloneAndKeepTheirModeWhenReplaced) {
+    TempDir dir;
+    QDir().mkpath(dir.file("bin"));
+    const auto writeAll = [&] {
+        saveParGenForm(completeForm(true), dir.file("ParGen.xml"));
+        writeRegistrationFile(dir.file("Registration.xml"), completeRegistration());
+        const CliResult build = runCli({"build", dir.path()});
+        EXPECT_EQ(build.exitCode, 0) << build.err.toStdString();
+    };
+    const QStringList files = {"ParGen.xml", "Registration.xml", "bin/bank1.bin", "bin/bank2.bin"};
+    const auto modeOf = [&](const QString& name) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(dir.file(name)).constData(), &info), 0);
+        return info.st_mode & 07777;
+    };
+    writeAll();
+    for (const QString& name : files)
+        EXPECT_EQ(modeOf(name), 0600u) << name.toStdString();
+    for (const QString& name : files)
+        ::chmod(QFile::encodeName(dir.file(name)).constData(), 0640);
+    writeAll();
+    for (const QString& name : files)
+        EXPECT_EQ(modeOf(name), 0640u) << name.toStdString();
+}
+#endif
