@@ -185,8 +185,8 @@ std::optional<ExportRefusal> check(const Device& device, ExportFormat format) {
         return refuse(Problem::CsvNeedsOverTheAir, ExportField::DeviceAddress);
     if (auto refusal = requireHex(device.devEui, 16, ExportField::DevEui))
         return refusal;
-    // The Things Stack's ids: lower-case letters and digits, single hyphens between them.
-    static const QRegularExpression idPattern(QStringLiteral("^[a-z0-9](?:-?[a-z0-9]){1,35}$"));
+    // The Things Stack's ids: 3 to 36 lower-case letters and digits, single hyphens between them.
+    static const QRegularExpression idPattern(QStringLiteral("^[a-z0-9](?:-?[a-z0-9]){2,35}$"));
     if (tts && !idPattern.match(device.deviceId).hasMatch())
         return refuse(device.deviceId.isEmpty() ? Problem::Missing : Problem::BadDeviceId,
                       ExportField::DeviceId);

@@ -74,7 +74,9 @@ public:
 
     void paste(const QString& text) {
         const std::optional<QString> cleaned = m_clean(text);
-        if (!cleaned) {
+        // A paste the box cannot take whole is refused: cut short it would be another value.
+        const qsizetype kept = m_box->text().size() - m_box->selectedText().size();
+        if (!cleaned || kept + cleaned->size() > m_box->maxLength()) {
             m_refused();
             return;
         }

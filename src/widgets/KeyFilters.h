@@ -28,8 +28,9 @@ void filterHexKeys(QLineEdit* box);
 void chainOnKey(const std::vector<QLineEdit*>& chain, QChar key);
 
 // Text pasted into box (the paste shortcut, the context menu, a drop, the middle button) passes
-// through clean first: what it returns is inserted as if typed; nullopt refuses the paste,
-// leaves the box unchanged and calls refused.
+// through clean first: what it returns is inserted as if typed; nullopt, or a text the box
+// cannot take whole within its maximum length, refuses the paste, leaves the box unchanged and
+// calls refused.
 using PasteCleaner = std::function<std::optional<QString>(const QString&)>;
 void filterPastes(QLineEdit* box, PasteCleaner clean, std::function<void()> refused);
 

@@ -180,6 +180,13 @@ TEST(NetworkServerExport, RefusesMissingOrMalformedKeysAndIdentifiersNamingTheFi
          {P::BadDeviceId, F::DeviceId},
          "Error! Device ID must be 3 to 36 lower-case letters and digits, with single hyphens "
          "between them"},
+        {"device id of two characters",
+         true,
+         reg(RegistrationElement::Device_ID, "b1"),
+         ExportFormat::TtsJson,
+         {P::BadDeviceId, F::DeviceId},
+         "Error! Device ID must be 3 to 36 lower-case letters and digits, with single hyphens "
+         "between them"},
         {"unknown MAC version",
          true,
          reg(RegistrationElement::MAC_Version, "1.1"),

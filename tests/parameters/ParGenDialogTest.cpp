@@ -459,6 +459,7 @@ TEST_F(ParGenDialogTest, PastesAreCleanedAndWhatIsNoNumberIsRefusedWithTheBoxsHi
         {"0x2b7e151628aed2a6abf7158809cf4f3c", "2B7E151628AED2A6ABF7158809CF4F3C"},
         {" 2b:7e:15:16-28 ae ", "2B7E151628AE"},
         {"2b7e15g6", nullptr},
+        {"0x2b7e151628aed2a6abf7158809cf4f3c2b", nullptr}, // 34 digits: never cut to 32
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clipboard);
