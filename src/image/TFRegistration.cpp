@@ -84,6 +84,9 @@ void TFRegistration::FormCreate() {
         form->addRow(label, input);
     };
     CB_Format = namedChild<QComboBox>(this, "CB_Format");
+    // Long names of a format in some languages shorten in the box instead of widening the window.
+    CB_Format->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CB_Format->setMinimumContentsLength(24);
     for (int i = 0; i < 3; ++i)
         CB_Format->addItem(QString());
     row(L_Format, "L_Format", CB_Format);
