@@ -1,4 +1,5 @@
 #include "image/NetworkServerExport.h"
+#include "common/FileLimits.h"
 #include "parameters/ParGenForm.h"
 #include "parameters/ParameterFile.h"
 #include "parameters/RegistrationFile.h"
@@ -376,3 +377,34 @@ TEST(KeyFiles, AreCreatedForTheirOwnerAloneAndKeepTheirModeWhenReplaced) {
         EXPECT_EQ(modeOf(name), 0640u) << name.toStdString();
 }
 #endif
+
+TEST(ExportCommand, AnUnreadableRegistrationFileIsNamedAndNothingIsWritten) {
+    const std::pair<const char*, std::function<void(const QString&)>> cases[] = {
+        {"not well-formed",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("<Registration><DevEUI>0004A30B001C0530</Registration>");
+         }},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }},
+        {"too large",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(MaxXmlFileSize + 1));
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        TempDir dir;
+        for (const char* name : {"ParGen.xml", "LoRaWAN_SetAccess.xml"})
+            QFile::copy(fixture(QStringLiteral("abp/")) + name, dir.file(name));
+        make(dir.file("Registration.xml"));
+        const QString output = dir.file("device.json");
+        const CliResult result =
+            runCli({"export", dir.path(), "--format", "tts-json", "--output", output});
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains("Registration.xml")) << result.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
+    }
+}
