@@ -1,6 +1,16 @@
 #include "parameters/HexFields.h"
 
+#include <algorithm>
+
 namespace vaduvizu {
+
+namespace {
+
+bool isHexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+} // namespace
 
 int hexFieldDigits(HexField field) {
     switch (field) {
@@ -50,7 +60,7 @@ std::optional<QString> cleanPastedHex(const QString& text) {
     return result;
 }
 
-std::vector<HexField> shortHexFields(const ParGenForm& form) {
+std::vector<HexFieldDoubt> doubtfulHexFields(const ParGenForm& form) {
     std::vector<std::pair<HexField, const QString*>> fields = {
         {HexField::JoinEui, &form.E_LoRa_JoinEUI}};
     if (form.abpRowsVisible()) {
@@ -60,10 +70,13 @@ std::vector<HexField> shortHexFields(const ParGenForm& form) {
     } else {
         fields.emplace_back(HexField::ApplicationKey, &form.E_LoRa_Application_Key);
     }
-    std::vector<HexField> result;
-    for (const auto& [field, text] : fields)
-        if (!text->isEmpty() && text->size() < hexFieldDigits(field))
-            result.push_back(field);
+    std::vector<HexFieldDoubt> result;
+    for (const auto& [field, text] : fields) {
+        if (!std::all_of(text->begin(), text->end(), isHexDigit))
+            result.push_back({field, HexFieldDoubt::Kind::NotHexadecimal});
+        else if (!text->isEmpty() && text->size() < hexFieldDigits(field))
+            result.push_back({field, HexFieldDoubt::Kind::Short});
+    }
     return result;
 }
 

@@ -28,10 +28,19 @@ int hexFieldLabelText(HexField field);
 // is not a hexadecimal digit. "0x2b7e 15:16" gives "2B7E1516".
 std::optional<QString> cleanPastedHex(const QString& text);
 
-// The fields of the chosen activation method (the JoinEUI always; with ABP the device address
-// and both session keys, otherwise the application key) that hold something shorter than
-// their full length, in the dialog's order. The image pads them with zeros on the left; an
+// A field OK asks about before saving: one shorter than its full length, which the image pads
+// with zeros on the left, or one holding a character that is no hexadecimal digit (a blank the
+// key filter let through), whose pair the image takes as 00.
+struct HexFieldDoubt {
+    enum class Kind { Short, NotHexadecimal };
+    HexField field;
+    Kind kind;
+    bool operator==(const HexFieldDoubt&) const = default;
+};
+
+// The doubtful fields of the chosen activation method (the JoinEUI always; with ABP the device
+// address and both session keys, otherwise the application key), in the dialog's order. An
 // empty field is not listed.
-std::vector<HexField> shortHexFields(const ParGenForm& form);
+std::vector<HexFieldDoubt> doubtfulHexFields(const ParGenForm& form);
 
 } // namespace vaduvizu

@@ -56,6 +56,7 @@ constexpr int TextGenerateNewKey = 2904;
 constexpr int TextReplaceKey = 2905;
 constexpr int TextShortHexField = 2906;
 constexpr int TextNoRandomBytes = 2907;
+constexpr int TextNotHexadecimalField = 2939;
 
 // The LoRa rows by their place from the top; the application key takes the device address's
 // place when it shows.
@@ -548,14 +549,16 @@ bool TFParGen::Controllo_Dati() {
 }
 
 bool TFParGen::confirmShortHexFields() {
-    // The image pads a short key or identifier with zeros on the left: a digit left out by
-    // mistake would make the device's key differ from the network server's.
+    // The image pads a short key or identifier with zeros on the left and takes a pair with a
+    // blank as 00: a digit left out by mistake would make the device's key differ from the
+    // network server's.
     const TextTable& t = m_context.texts;
-    for (const HexField field : shortHexFields(form())) {
-        QString question = t[TextShortHexField];
+    for (const HexFieldDoubt& doubt : doubtfulHexFields(form())) {
+        QString question = t[doubt.kind == HexFieldDoubt::Kind::Short ? TextShortHexField
+                                                                      : TextNotHexadecimalField];
         const qsizetype at = question.indexOf(QStringLiteral("%s"));
         if (at >= 0)
-            question.replace(at, 2, t[hexFieldLabelText(field)].trimmed());
+            question.replace(at, 2, t[hexFieldLabelText(doubt.field)].trimmed());
         if (!m_context.boxes.confirm(this, question))
             return false;
     }

@@ -9,7 +9,7 @@
 // block's name and the index (for example "Protocol editor text 1302"), so a stray use is easy
 // to trace. These are the hidden buttons of the further protocol editors in the main window
 // (27-29, 31-85), the hidden panels of the communication parameters dialog (within 400-979 and
-// 2500-2903; 2904-2938 are shown), the parts of the update dialog that this product does not show
+// 2500-2903; 2904-2939 are shown), the parts of the update dialog that this product does not show
 // (within 1000-1036) and the blocks of the further protocol editors (1103-1105, 1300-2410,
 // 3000-6286).
 
@@ -41,7 +41,7 @@ constexpr Block kBlocks[] = {
     {1103, 1105, u"Protocol file text "},    // file writers of the further protocol editors
     {1200, 1257, u"LoRaWAN access text "},   // rules editor
     {1300, 2410, u"Protocol editor text "},  // further protocol editors
-    {2500, 2938, u"Communication text "},    // communication parameters dialog, continued
+    {2500, 2939, u"Communication text "},    // communication parameters dialog, continued
     {3000, 6286, u"Protocol editor text "},  // further protocol editors, continued
 };
 
@@ -334,6 +334,8 @@ constexpr Entry kTexts[] = {
     {2936, u"File written: "},
     {2937, u"Select the network server and the kind of file"},
     {2938, u"Close the window"},
+    {2939, u"%s holds a character that is not a hexadecimal digit: the device gets 00 for each "
+           u"pair that holds one. Do you want to save it anyway?"},
 };
 
 constexpr const Block* blockOf(int index) {

@@ -67,23 +67,27 @@ TEST(CleanPastedHex, DropsPrefixAndSeparatorsAndRefusesWhatIsNoNumber) {
         EXPECT_EQ(cleanPastedHex(QString::fromLatin1(c.pasted)), c.entered) << c.pasted;
 }
 
-TEST(ShortHexFields, ListsThePresentButShortFieldsOfTheChosenActivationMethod) {
+TEST(DoubtfulHexFields, ListShortAndNotHexadecimalFieldsOfTheChosenActivationMethod) {
+    using Kind = HexFieldDoubt::Kind;
     ParGenForm abp = defaultParGenForm(); // ABP
     abp.E_LoRa_JoinEUI = QStringLiteral("70B3D57ED0001234");
     abp.E_LoRa_Device_Address = QStringLiteral("1BDA"); // short
     abp.E_LoRa_Network_Session_Key = QString();         // empty is allowed
     abp.E_LoRa_Application_Session_Key = QString(31, u'A');
     abp.E_LoRa_Application_Key = QStringLiteral("12"); // OTAA only: not asked for
-    EXPECT_EQ(shortHexFields(abp),
-              (std::vector<HexField>{HexField::DeviceAddress, HexField::ApplicationSessionKey}));
+    EXPECT_EQ(doubtfulHexFields(abp),
+              (std::vector<HexFieldDoubt>{{HexField::DeviceAddress, Kind::Short},
+                                          {HexField::ApplicationSessionKey, Kind::Short}}));
 
     ParGenForm otaa = abp;
     otaa.CB_LoRa_Activation_Method.selected = 1;
     otaa.E_LoRa_JoinEUI = QStringLiteral("70B3");
-    EXPECT_EQ(shortHexFields(otaa),
-              (std::vector<HexField>{HexField::JoinEui, HexField::ApplicationKey}));
+    otaa.E_LoRa_Application_Key = QStringLiteral("2B7E1516 28AED2A6ABF7158809CF4F3C"); // a blank
+    EXPECT_EQ(doubtfulHexFields(otaa),
+              (std::vector<HexFieldDoubt>{{HexField::JoinEui, Kind::Short},
+                                          {HexField::ApplicationKey, Kind::NotHexadecimal}}));
 
     otaa.E_LoRa_JoinEUI = QString(16, u'1');
     otaa.E_LoRa_Application_Key = QString(32, u'2');
-    EXPECT_TRUE(shortHexFields(otaa).empty());
+    EXPECT_TRUE(doubtfulHexFields(otaa).empty());
 }

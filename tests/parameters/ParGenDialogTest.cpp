@@ -489,27 +489,31 @@ TEST_F(ParGenDialogTest, PastesAreCleanedAndWhatIsNoNumberIsRefusedWithTheBoxsHi
     }
 }
 
-TEST_F(ParGenDialogTest, OkAsksBeforeSavingAShortKeyOrIdentifierNamingItsField) {
+TEST_F(ParGenDialogTest, OkAsksBeforeSavingAShortOrBlankKeyOrIdentifierNamingItsField) {
     open();
     replaceText("E_LoRa_JoinEUI", "70B3D57ED0001234");
     replaceText("E_LoRa_Device_Address", "1BDA");
+    // A blank passes the key filter; the device would get 00 for its pair.
+    replaceText("E_LoRa_Network_Session_Key", "2B7E1516 8AED2A6ABF7158809CF4F3C");
     replaceText("E_LoRa_Application_Session_Key", "000102");
     replaceText("E_LoRa_Application_Key", "12"); // OTAA's: not asked with ABP
-    boxes.nextAnswers = {true, false};
+    boxes.nextAnswers = {true, true, false};
     clickOk();
-    EXPECT_EQ(
-        boxes.texts(),
-        QStringList({"Device Address is shorter than its full length: the device gets it "
-                     "padded with zeros on the left. Do you want to save it anyway?",
-                     "Application Session Key is shorter than its full length: the device "
-                     "gets it padded with zeros on the left. Do you want to save it anyway?"}));
+    const QString padded = " is shorter than its full length: the device gets it padded with "
+                           "zeros on the left. Do you want to save it anyway?";
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"Device Address" + padded,
+                           "Network Session Key holds a character that is not a hexadecimal "
+                           "digit: the device gets 00 for each pair that holds one. Do you want "
+                           "to save it anyway?",
+                           "Application Session Key" + padded}));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(QFileInfo::exists(parameterFilePath()));
 
     boxes.shown.clear();
-    boxes.nextAnswers = {true, true};
+    boxes.nextAnswers = {true, true, true};
     clickOk();
-    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown.size(), 3u);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(savedTexts()[static_cast<std::size_t>(ParameterElement::LoRa_Device_Address)],
               "1BDA");
