@@ -548,7 +548,7 @@ bool TFParGen::Controllo_Dati() {
     return !message;
 }
 
-bool TFParGen::confirmShortHexFields() {
+bool TFParGen::confirmDoubtfulHexFields() {
     // The image pads a short key or identifier with zeros on the left and takes a pair with a
     // blank as 00: a digit left out by mistake would make the device's key differ from the
     // network server's.
@@ -566,7 +566,7 @@ bool TFParGen::confirmShortHexFields() {
 }
 
 void TFParGen::Btn_OKClick() {
-    if (!Controllo_Dati() || !confirmShortHexFields())
+    if (!Controllo_Dati() || !confirmDoubtfulHexFields())
         return;
     // A file that cannot be written is reported and the dialog stays open with the input.
     try {

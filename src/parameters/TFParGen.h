@@ -54,7 +54,7 @@ private:
     void createModbusPanel();
     void addNewKeyAction(QLineEdit* box);
     void generateKey(QLineEdit* box);
-    bool confirmShortHexFields();
+    bool confirmDoubtfulHexFields();
     void Order_TAB_Panels();
     void Fill(const ParGenForm& form);
 
