@@ -7,6 +7,7 @@
 #include "common/AppState.h"
 #include "common/ProductIdentity.h"
 #include "image/ImageCompiler.h"
+#include "image/TFRegistration.h"
 #include "options/TFSoftOptions.h"
 #include "parameters/TFParGen.h"
 #include "platform/MessageBoxes.h"
@@ -47,6 +48,10 @@ constexpr int ButtonAboveLabel = 16;
 constexpr int StepButtonLeft = 80;
 constexpr QSize StepButtonSize(170, 36);
 constexpr QSize PictureButtonSize(50, 50);
+
+// The button beside Step 2 that opens the network server registration.
+constexpr int TextRegisterDevice = 2908;
+constexpr int TextRegisterDeviceHint = 2909;
 
 int stepTop(int step) {
     return FirstStepTop + (step - 1) * StepDistance;
@@ -174,6 +179,7 @@ void TFVaduvizuFirmWare::createControls() {
     Btn_New = stepButton("Btn_New", 1, StepButtonLeft);
     Btn_Open = stepButton("Btn_Open", 1, 258);
     Btn_Prm_Gen = stepButton("Btn_Prm_Gen", 2, StepButtonLeft);
+    Btn_Register = stepButton("Btn_Register", 2, 258);
     Btn_LoRaWAN_Access = stepButton("Btn_LoRaWAN_Access", 3, StepButtonLeft);
     Btn_CreateBin = stepButton("Btn_CreateBin", 4, StepButtonLeft);
 
@@ -186,7 +192,7 @@ void TFVaduvizuFirmWare::createControls() {
                       QFrame::HLine);
 
     for (QPushButton* button : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen,
-                                Btn_LoRaWAN_Access, Btn_CreateBin})
+                                Btn_Register, Btn_LoRaWAN_Access, Btn_CreateBin})
         connect(button, &QPushButton::clicked, this, &TFVaduvizuFirmWare::Btn_Click);
 
     if (const QScreen* screen = this->screen())
@@ -202,6 +208,7 @@ void TFVaduvizuFirmWare::Create_Windows() {
     m_about = new TFAbout(m_context, this, Creation::WhenNeeded);
     m_options = new TFSoftOptions(m_context, this, Creation::WhenNeeded);
     m_parGen = new TFParGen(m_context, this, Creation::WhenNeeded);
+    m_registration = new TFRegistration(m_context, this, Creation::WhenNeeded);
     m_boot = new TFBoot(
         m_context, m_seams,
         [this](const QString& program, const QString& parameter) {
@@ -223,6 +230,8 @@ void TFVaduvizuFirmWare::Set_Lang() {
     Btn_Open->setText(texts[16]);
     Btn_CreateBin->setText(texts[17]);
     Btn_Prm_Gen->setText(texts[20]);
+    Btn_Register->setText(texts[TextRegisterDevice]);
+    Btn_Register->setToolTip(texts[TextRegisterDeviceHint]);
     Btn_LoRaWAN_Access->setText(texts[21]);
     Show_Active_Project();
     Btn_New->setToolTip(texts[22]);
@@ -251,7 +260,7 @@ void TFVaduvizuFirmWare::Show_Active_Project() {
 void TFVaduvizuFirmWare::Change_Language() {
     Set_Lang();
     for (DialogBase* window : std::initializer_list<DialogBase*>{
-             m_newProject, m_openConf, m_options, m_boot, m_parGen, m_loraAccess}) {
+             m_newProject, m_openConf, m_options, m_boot, m_parGen, m_registration, m_loraAccess}) {
         if (!window)
             continue;
         // A window still to be built is built now, so every window holds the new texts.
@@ -313,6 +322,8 @@ void TFVaduvizuFirmWare::Btn_Click() {
             m_context.boxes.error(this, m_context.texts[18]);
         } else if (button == Btn_Prm_Gen) {
             m_parGen->exec();
+        } else if (button == Btn_Register) {
+            m_registration->exec();
         } else if (button == Btn_LoRaWAN_Access) {
             m_loraAccess->exec();
         } else if (button == Btn_CreateBin) {

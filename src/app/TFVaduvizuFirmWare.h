@@ -23,6 +23,7 @@ class TFOpenConf;
 class TFAbout;
 class TFSoftOptions;
 class TFParGen;
+class TFRegistration;
 class TFBoot;
 class TFLoRa_Set_Access;
 namespace image {
@@ -114,6 +115,7 @@ private:
     QPushButton* Btn_New = nullptr;
     QPushButton* Btn_Open = nullptr;
     QPushButton* Btn_Prm_Gen = nullptr;
+    QPushButton* Btn_Register = nullptr; // beside Step 2: the device on a network server
     QPushButton* Btn_LoRaWAN_Access = nullptr;
     QPushButton* Btn_CreateBin = nullptr;
     ClickableLabel* L_Maker_Link = nullptr;
@@ -125,6 +127,7 @@ private:
     TFAbout* m_about = nullptr;
     TFSoftOptions* m_options = nullptr;
     TFParGen* m_parGen = nullptr;
+    TFRegistration* m_registration = nullptr;
     TFBoot* m_boot = nullptr;
     TFLoRa_Set_Access* m_loraAccess = nullptr;
 };

@@ -57,6 +57,28 @@ void removeStaleTemporaries(const QString& path) {
             QFile::remove(folder.filePath(name));
 }
 
+// Gives the temporary file of a save the mode, owner and group of the file it replaces, or for
+// a new file the mode access asks for. Only root may give a file to another owner; a change
+// the system refuses leaves the temporary file's own.
+void takeAccessOf(QFileDevice& temporary, const QString& path, FileAccess access) {
+#ifdef Q_OS_UNIX
+    const int fd = temporary.handle();
+    struct stat existing {};
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        // Not root: the group alone, where the owner belongs to it; else the process's own.
+        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0 &&
+            ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+        }
+        ::fchmod(fd, existing.st_mode & 07777);
+    } else if (access == FileAccess::OwnerOnly) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    }
+#else
+    if (!QFileInfo::exists(path) && access == FileAccess::OwnerOnly)
+        temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+}
+
 } // namespace
 
 void writeAll(QIODevice& device, const QByteArray& bytes, const QString& path) {
@@ -69,11 +91,13 @@ void writeAll(QIODevice& device, const QByteArray& bytes, const QString& path) {
     }
 }
 
-void saveFile(const QString& path, const std::function<void(QIODevice&)>& write) {
+void saveFile(const QString& path, const std::function<void(QIODevice&)>& write,
+              FileAccess access) {
     requireReplaceableFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(describe(path, QStringLiteral("write"), file.errorString()));
+    takeAccessOf(file, path, access);
     try {
         write(file);
     } catch (...) {
@@ -94,8 +118,9 @@ void saveFile(const QString& path, const std::function<void(QIODevice&)>& write)
     removeStaleTemporaries(path);
 }
 
-void saveFile(const QString& path, const QByteArray& bytes) {
-    saveFile(path, [&](QIODevice& device) { writeAll(device, bytes, path); });
+void saveFile(const QString& path, const QByteArray& bytes, FileAccess access) {
+    saveFile(
+        path, [&](QIODevice& device) { writeAll(device, bytes, path); }, access);
 }
 
 namespace {
@@ -159,7 +184,8 @@ std::filesystem::path secondName(const QString& path) {
 
 } // namespace
 
-void saveFilesTogether(const std::vector<std::pair<QString, QByteArray>>& files) {
+void saveFilesTogether(const std::vector<std::pair<QString, QByteArray>>& files,
+                       FileAccess access) {
     QStringList targets;
     for (const auto& file : files)
         targets << file.first;
@@ -179,6 +205,7 @@ void saveFilesTogether(const std::vector<std::pair<QString, QByteArray>>& files)
             throw FileError(describe(path, QStringLiteral("write"), temporary->errorString()) +
                             QLatin1Char('.') + noneReplaced);
         temporary->setPermissions(permissionsFor(path));
+        takeAccessOf(*temporary, path, access);
         try {
             writeAll(*temporary, bytes, path);
         } catch (const FileError& error) {

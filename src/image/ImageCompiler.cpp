@@ -245,8 +245,10 @@ void ImageCompiler::Write_Images() const {
                                        static_cast<qsizetype>(length));
     };
     // A device must never get a parameter image of one build with a rules image of another.
+    // The parameter image holds the keys: new images are their owner's alone.
     saveFilesTogether({{parameterImage, bytes(m_parameterBuffer, m_parameterLength)},
-                       {rulesImage, bytes(m_rulesBuffer, m_rulesLength)}});
+                       {rulesImage, bytes(m_rulesBuffer, m_rulesLength)}},
+                      FileAccess::OwnerOnly);
 }
 
 std::span<const std::uint8_t> ImageCompiler::parameterImage() const {

@@ -37,8 +37,10 @@ void writeParameterFile(const QString& path, const ParameterTexts& texts) {
         if (!text.isEmpty())
             element.text().set(text.constData());
     }
-    // The file's folder is the project folder: never write through a link out of it.
-    saveXmlFile(doc, projectFileWriteTarget(QFileInfo(path).absolutePath(), path));
+    // The file's folder is the project folder: never write through a link out of it. It holds
+    // the keys, so a new file is its owner's alone.
+    saveXmlFile(doc, projectFileWriteTarget(QFileInfo(path).absolutePath(), path),
+                FileAccess::OwnerOnly);
 }
 
 std::optional<QString> ParameterValues::text(const QString& elementName) const {

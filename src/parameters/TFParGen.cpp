@@ -1,6 +1,8 @@
 #include "parameters/TFParGen.h"
 
 #include "common/FileError.h"
+#include "parameters/HexFields.h"
+#include "parameters/KeySource.h"
 #include "parameters/ParGenCheck.h"
 #include "platform/MessageBoxes.h"
 #include "projects/ProjectStore.h"
@@ -10,7 +12,9 @@
 #include "widgets/CollapsiblePanel.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/NamedChild.h"
+#include "widgets/PictureIcons.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,6 +58,13 @@ constexpr int DataRateRowsShown = 9;
 constexpr int JoinEuiDigits = 16;
 constexpr int DeviceAddressDigits = 8;
 constexpr int KeyDigits = 32;
+
+// The key boxes' action, and what it asks or reports.
+constexpr int TextGenerateNewKey = 2904;
+constexpr int TextReplaceKey = 2905;
+constexpr int TextShortHexField = 2906;
+constexpr int TextNoRandomBytes = 2907;
+constexpr int TextNotHexadecimalField = 2939;
 
 // The LoRa rows by their place from the top; the application key takes the device address's
 // place when it shows.
@@ -229,11 +240,17 @@ void TFParGen::createLoRaPanel() {
         box->addItems(items);
         return box;
     };
-    const auto hexBox = [body](const char* name, int digits) {
+    const auto hexBox = [this, body](const char* name, int digits) {
         auto* box = namedChild<QLineEdit>(body, name);
         box->setMaxLength(digits);
         upperCaseInput(box);
         filterHexKeys(box);
+        // A pasted "0x2b7e 15:16" enters as 2B7E1516; what is still no hexadecimal number is
+        // refused with the box's hint.
+        filterPastes(box, cleanPastedHex,
+                     [this, box] { m_context.boxes.error(this, box->toolTip()); });
+        if (digits == KeyDigits)
+            addNewKeyAction(box);
         return box;
     };
 
@@ -286,6 +303,28 @@ void TFParGen::createLoRaPanel() {
             [this] { On_Change(CB_LoRa_DataRate); });
     connect(CB_LoRa_Activation_Method, &QComboBox::currentIndexChanged, this,
             [this] { On_Change(CB_LoRa_Activation_Method); });
+}
+
+void TFParGen::addNewKeyAction(QLineEdit* box) {
+    // Inside the box and in its context menu: the layout and the keyboard order stay as they are.
+    auto* action = new QAction(newKeyIcon(), QString(), box);
+    action->setObjectName(box->objectName() + QStringLiteral("_New_Key"));
+    box->addAction(action, QLineEdit::TrailingPosition);
+    m_newKeyActions.push_back(action);
+    connect(action, &QAction::triggered, this, [this, box] { generateKey(box); });
+}
+
+void TFParGen::generateKey(QLineEdit* box) {
+    const TextTable& t = m_context.texts;
+    if (!box->text().isEmpty() && !m_context.boxes.confirm(this, t[TextReplaceKey]))
+        return;
+    const std::optional<QString> key = newLoRaKey();
+    if (!key) {
+        m_context.boxes.error(this, t[TextNoRandomBytes]);
+        return;
+    }
+    // Saved with the other values on OK, like a typed key.
+    setBoxText(box, *key);
 }
 
 void TFParGen::createModbusPanel() {
@@ -398,6 +437,10 @@ void TFParGen::Set_Lang() {
         } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
             button->setText(t[text]);
         }
+    }
+    for (QAction* action : m_newKeyActions) {
+        action->setText(t[TextGenerateNewKey]);
+        action->setToolTip(t[TextGenerateNewKey]);
     }
     for (const auto& [control, text, namesControl] : m_hints) {
         control->setToolTip(t[text]);
@@ -555,8 +598,25 @@ bool TFParGen::Controllo_Dati() {
     return !message;
 }
 
+bool TFParGen::confirmDoubtfulHexFields() {
+    // The image pads a short key or identifier with zeros on the left and takes a pair with a
+    // blank as 00: a digit left out by mistake would make the device's key differ from the
+    // network server's.
+    const TextTable& t = m_context.texts;
+    for (const HexFieldDoubt& doubt : doubtfulHexFields(form())) {
+        QString question = t[doubt.kind == HexFieldDoubt::Kind::Short ? TextShortHexField
+                                                                      : TextNotHexadecimalField];
+        const qsizetype at = question.indexOf(QStringLiteral("%s"));
+        if (at >= 0)
+            question.replace(at, 2, t[hexFieldLabelText(doubt.field)].trimmed());
+        if (!m_context.boxes.confirm(this, question))
+            return false;
+    }
+    return true;
+}
+
 void TFParGen::Btn_OKClick() {
-    if (!Controllo_Dati())
+    if (!Controllo_Dati() || !confirmDoubtfulHexFields())
         return;
     // A file that cannot be written is reported and the dialog stays open with the input.
     try {

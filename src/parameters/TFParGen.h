@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -53,6 +54,9 @@ private:
     void FormCreate();
     void createLoRaPanel();
     void createModbusPanel();
+    void addNewKeyAction(QLineEdit* box);
+    void generateKey(QLineEdit* box);
+    bool confirmDoubtfulHexFields();
     void Order_TAB_Panels();
     void Fill(const ParGenForm& form);
 
@@ -88,6 +92,8 @@ private:
         bool namesControl = false; // a control without a label is announced by its hint
     };
     std::vector<Hint> m_hints;
+    // "Generate a new key" of the three key boxes.
+    std::vector<QAction*> m_newKeyActions;
 
     struct ColumnPlace {
         int offset;

@@ -20,8 +20,11 @@ constexpr int TextNameEmpty = 107;
 ProjectFiles projectFilesIn(const QString& projectFolder) {
     const QString bin = joinPath(projectFolder, QStringLiteral("bin"));
     return {joinPath(projectFolder, QStringLiteral("ParGen.xml")),
-            joinPath(projectFolder, QStringLiteral("LoRaWAN_SetAccess.xml")), bin,
-            joinPath(bin, QStringLiteral("bank1.bin")), joinPath(bin, QStringLiteral("bank2.bin"))};
+            joinPath(projectFolder, QStringLiteral("LoRaWAN_SetAccess.xml")),
+            bin,
+            joinPath(bin, QStringLiteral("bank1.bin")),
+            joinPath(bin, QStringLiteral("bank2.bin")),
+            joinPath(projectFolder, QStringLiteral("Registration.xml"))};
 }
 
 ProjectFiles projectFilePaths(const AppState& state) {

@@ -10,11 +10,12 @@ namespace vaduvizu {
 // Paths of the project files, derived from the active project folder (empty while no
 // project is active).
 struct ProjectFiles {
-    QString parameterFile;  // ParGen.xml
-    QString rulesFile;      // LoRaWAN_SetAccess.xml
-    QString binFolder;      // bin, created with the project
-    QString parameterImage; // bin/bank1.bin
-    QString rulesImage;     // bin/bank2.bin
+    QString parameterFile;    // ParGen.xml
+    QString rulesFile;        // LoRaWAN_SetAccess.xml
+    QString binFolder;        // bin, created with the project
+    QString parameterImage;   // bin/bank1.bin
+    QString rulesImage;       // bin/bank2.bin
+    QString registrationFile; // Registration.xml: what a network server needs besides ParGen.xml
 };
 // The main window's Set_Files keeps the result.
 ProjectFiles projectFilePaths(const AppState& state);

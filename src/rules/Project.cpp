@@ -24,6 +24,12 @@ const RulesFileTexts& Project::rules() const {
     return *m_rules;
 }
 
+const Registration& Project::registration() const {
+    if (!m_registration)
+        m_registration = readRegistrationFile(m_files.registrationFile);
+    return *m_registration;
+}
+
 std::uint8_t compilerPayloadSize(const ParameterValues& values) {
     const std::optional<QString> text = values.text(ParameterElement::LoRa_Payload_Size);
     return static_cast<std::uint8_t>(text ? decimalInteger(*text).value_or(1) : 1);

@@ -2,6 +2,7 @@
 
 #include "common/AppState.h"
 #include "parameters/ParameterFile.h"
+#include "parameters/RegistrationFile.h"
 #include "projects/ProjectStore.h"
 #include "rules/RulesFile.h"
 
@@ -30,12 +31,15 @@ public:
     const ParameterValues& parameters() const;
     // The rows of the rules file, read on the first call; fails like parameters().
     const RulesFileTexts& rules() const;
+    // What the registration file holds, read on the first call; fails like parameters().
+    const Registration& registration() const;
 
 private:
     QString m_folder;
     ProjectFiles m_files;
     mutable std::optional<ParameterValues> m_parameters;
     mutable std::optional<RulesFileTexts> m_rules;
+    mutable std::optional<Registration> m_registration;
 };
 
 // Each reader's own reading of the values it shares with others. The differences are

@@ -9,8 +9,9 @@
 // block's name and the index (for example "Protocol editor text 1302"), so a stray use is easy
 // to trace. These are the hidden buttons of the further protocol editors in the main window
 // (27-29, 31-85), the hidden panels of the communication parameters dialog (within 400-979 and
-// 2500-2903), the parts of the update dialog that this product does not show (within 1000-1036)
-// and the blocks of the further protocol editors (1103-1105, 1300-2410, 3000-6286).
+// 2500-2903; 2904-2939 are shown), the parts of the update dialog that this product does not show
+// (within 1000-1036) and the blocks of the further protocol editors (1103-1105, 1300-2410,
+// 3000-6286).
 
 #include "texts/TextTable.h"
 
@@ -40,7 +41,7 @@ constexpr Block kBlocks[] = {
     {1103, 1105, u"Protocol file text "},    // file writers of the further protocol editors
     {1200, 1258, u"LoRaWAN access text "},   // rules editor
     {1300, 2410, u"Protocol editor text "},  // further protocol editors
-    {2500, 2903, u"Communication text "},    // communication parameters dialog, continued
+    {2500, 2939, u"Communication text "},    // communication parameters dialog, continued
     {3000, 6286, u"Protocol editor text "},  // further protocol editors, continued
 };
 
@@ -292,6 +293,51 @@ constexpr Entry kTexts[] = {
     {2894, u"Read with Input Register / Status Function"},
     {2895, u"Enable/disable the Input Register / Status for Read Data, the Holding Register and "
            u"Coil Status for Write Data"},
+    // Communication parameters dialog, continued: keys, and registering the device on a
+    // network server
+    {2904, u"Generate a new key"},
+    {2905, u"The box already holds a key. Do you want to replace it with a new key?"},
+    {2906, u"%s is shorter than its full length: the device gets it padded with zeros on the left. "
+           u"Do you want to save it anyway?"},
+    {2907, u"Error! The system gave no random bytes: no key was generated"},
+    {2908, u"Register Device"},
+    {2909, u"Export the files a network server imports to register the device with its keys"},
+    {2910, u"Register the Device on a Network Server"},
+    {2911, u"Format"},
+    {2912, u"DevEUI"},
+    {2913, u"Device ID"},
+    {2914, u"Name"},
+    {2915, u"MAC Version"},
+    {2916, u"Regional Parameters"},
+    {2917, u"Frequency Plan"},
+    {2918, u"Export"},
+    {2919, u"Close"},
+    {2920, u"The Things Stack: end device (JSON)"},
+    {2921, u"The Things Stack: devices joining over the air (CSV)"},
+    {2922, u"ChirpStack v4: REST request bodies (JSON)"},
+    {2923, u"Insert the DevEUI printed on the label of the device (8 Byte in Hexadecimal)"},
+    {2924, u"The id of the device on the network server: lower-case letters, digits and hyphens "
+           u"(empty: \"eui-\" and the DevEUI)"},
+    {2925, u"The name of the device on the network server (empty: the name of the configuration)"},
+    {2926, u"The LoRaWAN MAC version of the converter"},
+    {2927, u"The version of the regional parameters of the converter"},
+    {2928, u"The frequency plan of The Things Stack (empty: the usual plan of the band; for AS923 "
+           u"insert the plan of the country)"},
+    {2929, u"Save the values and export the file of the selected format"},
+    {2930, u"Error! %s is missing"},
+    {2931, u"Error! %s must be %d hexadecimal digits"},
+    {2932, u"Error! The Device Address is empty: an ABP device needs the address that the network "
+           u"server gives it from its address range. Insert it in \"Set Communication\""},
+    {2933, u"Error! %s is not a value this configurator knows"},
+    {2934,
+     u"Error! %s must be 3 to 36 lower-case letters and digits, with single hyphens between them"},
+    {2935, u"Error! The CSV file registers only devices that join over the air: export this ABP "
+           u"device as \"The Things Stack: end device (JSON)\", which carries its session"},
+    {2936, u"File written: "},
+    {2937, u"Select the network server and the kind of file"},
+    {2938, u"Close the window"},
+    {2939, u"%s holds a character that is not a hexadecimal digit: the device gets 00 for each "
+           u"pair that holds one. Do you want to save it anyway?"},
 };
 
 constexpr const Block* blockOf(int index) {

@@ -1,7 +1,14 @@
 #include "widgets/KeyFilters.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QValidator>
 
 namespace vaduvizu {
@@ -55,6 +62,69 @@ private:
     QChar m_key;
 };
 
+class PasteFilter : public QObject {
+public:
+    PasteFilter(QLineEdit* box, PasteCleaner clean, std::function<void()> refused)
+        : QObject(box), m_box(box), m_clean(std::move(clean)), m_refused(std::move(refused)) {
+        setObjectName(QString::fromLatin1(Name));
+    }
+    // Found by its name: the filters have no meta-object of their own.
+    static constexpr char Name[] = "vaduvizu_paste_filter";
+
+    void paste(const QString& text) {
+        const std::optional<QString> cleaned = m_clean(text);
+        // A paste the box cannot take whole is refused: cut short it would be another value.
+        const qsizetype kept = m_box->text().size() - m_box->selectedText().size();
+        if (!cleaned || kept + cleaned->size() > m_box->maxLength()) {
+            m_refused();
+            return;
+        }
+        m_box->insert(*cleaned);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (m_box->isReadOnly())
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
+                paste(QApplication::clipboard()->text());
+                return true;
+            }
+            return false;
+        case QEvent::ContextMenu: {
+            QMenu* menu = pasteFilteredMenu(m_box);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (!drop->mimeData()->hasText())
+                return false;
+            m_box->setCursorPosition(m_box->cursorPositionAt(drop->position().toPoint()));
+            paste(drop->mimeData()->text());
+            drop->acceptProposedAction();
+            return true;
+        }
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+                QApplication::clipboard()->supportsSelection()) {
+                paste(QApplication::clipboard()->text(QClipboard::Selection));
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    QLineEdit* m_box;
+    PasteCleaner m_clean;
+    std::function<void()> m_refused;
+};
+
 } // namespace
 
 bool isHexKey(QChar character) {
@@ -76,6 +146,31 @@ void chainOnKey(const std::vector<QLineEdit*>& chain, QChar key) {
         QLineEdit* next = i + 1 < chain.size() ? chain[i + 1] : nullptr;
         chain[i]->installEventFilter(new ChainKeyFilter(next, key, chain[i]));
     }
+}
+
+void filterPastes(QLineEdit* box, PasteCleaner clean, std::function<void()> refused) {
+    box->installEventFilter(new PasteFilter(box, std::move(clean), std::move(refused)));
+}
+
+QMenu* pasteFilteredMenu(QLineEdit* box) {
+    QMenu* menu = box->createStandardContextMenu();
+    auto* filter = static_cast<PasteFilter*>(box->findChild<QObject*>(
+        QString::fromLatin1(PasteFilter::Name), Qt::FindDirectChildrenOnly));
+    for (QAction* action : menu->actions()) {
+        // The standard menu's paste, as Qt words it (the shortcut follows a tab).
+        if (filter && action->text().section(u'\t', 0, 0) == QLineEdit::tr("&Paste")) {
+            action->setObjectName(QStringLiteral("edit-paste"));
+            action->disconnect();
+            QObject::connect(action, &QAction::triggered, filter,
+                             [filter] { filter->paste(QApplication::clipboard()->text()); });
+        }
+    }
+    const QList<QAction*> own = box->actions();
+    if (!own.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(own);
+    }
+    return menu;
 }
 
 } // namespace vaduvizu

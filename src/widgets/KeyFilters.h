@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QChar>
+#include <QString>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
+class QMenu;
 
 namespace vaduvizu {
 
@@ -22,5 +26,17 @@ void filterHexKeys(QLineEdit* box);
 // can take the focus; the key itself never enters a box (in the last box it is only discarded).
 // Every other key passes unchanged.
 void chainOnKey(const std::vector<QLineEdit*>& chain, QChar key);
+
+// Text pasted into box (the paste shortcut, the context menu, a drop, the middle button) passes
+// through clean first: what it returns is inserted as if typed; nullopt, or a text the box
+// cannot take whole within its maximum length, refuses the paste, leaves the box unchanged and
+// calls refused.
+using PasteCleaner = std::function<std::optional<QString>(const QString&)>;
+void filterPastes(QLineEdit* box, PasteCleaner clean, std::function<void()> refused);
+
+// The context menu of a box that filterPastes watches: the box's standard menu, its paste
+// going through the cleaner, followed by the actions added to the box (addAction). The caller
+// owns the menu.
+QMenu* pasteFilteredMenu(QLineEdit* box);
 
 } // namespace vaduvizu

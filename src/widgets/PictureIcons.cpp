@@ -74,4 +74,24 @@ QIcon closeIcon() {
     });
 }
 
+QIcon newKeyIcon() {
+    return drawIcon([](QPainter& painter) {
+        const QColor ink(0x40, 0x40, 0x40);
+        painter.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(3, 13, 11, 11));             // the bow
+        painter.drawLine(QPointF(14, 18.5), QPointF(28, 18.5)); // the shank
+        painter.drawLine(QPointF(24, 18.5), QPointF(24, 24));   // the bit
+        painter.drawLine(QPointF(20, 18.5), QPointF(20, 23));
+        // A small star: new.
+        painter.setPen(QPen(QColor(0xd0, 0x8a, 0x00), 2.5, Qt::SolidLine, Qt::RoundCap));
+        const QPointF star(24, 7);
+        for (int ray = 0; ray < 4; ++ray) {
+            const double angle = ray * std::numbers::pi / 4;
+            const QPointF d(4.5 * std::cos(angle), 4.5 * std::sin(angle));
+            painter.drawLine(star - d, star + d);
+        }
+    });
+}
+
 } // namespace vaduvizu

@@ -9,5 +9,6 @@ namespace vaduvizu {
 QIcon informationIcon(); // a white "i" on a blue disc
 QIcon optionsIcon();     // a grey gear wheel
 QIcon closeIcon();       // a white cross on a red disc
+QIcon newKeyIcon();      // a dark key with a star: the key boxes' "generate a new key"
 
 } // namespace vaduvizu

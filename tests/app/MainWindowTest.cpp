@@ -120,7 +120,7 @@ TEST_F(MainWindowTest, EveryOtherWindowIsCreatedOnceInTheStartUpOrder) {
          app.window().findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
         created << dialog->objectName();
     EXPECT_EQ(created, (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions",
-                                    "TFParGen", "TFBoot", "TFLoRa_Set_Access"}));
+                                    "TFParGen", "TFRegistration", "TFBoot", "TFLoRa_Set_Access"}));
 }
 
 // A screen reader names every input of every window, in the language in use: text boxes, lists,
@@ -301,9 +301,13 @@ TEST_F(MainWindowTest, EachButtonOpensItsWindow) {
         const char* button;
         const char* dialog;
     };
-    const Case cases[] = {{"Btn_New", "TFNew_Project"}, {"Btn_Open", "TFOpenConf"},
-                          {"Btn_Info", "TFAbout"},      {"Btn_Opz", "TFSoftOptions"},
-                          {"Btn_Prm_Gen", "TFParGen"},  {"Btn_LoRaWAN_Access", "TFLoRa_Set_Access"},
+    const Case cases[] = {{"Btn_New", "TFNew_Project"},
+                          {"Btn_Open", "TFOpenConf"},
+                          {"Btn_Info", "TFAbout"},
+                          {"Btn_Opz", "TFSoftOptions"},
+                          {"Btn_Prm_Gen", "TFParGen"},
+                          {"Btn_Register", "TFRegistration"},
+                          {"Btn_LoRaWAN_Access", "TFLoRa_Set_Access"},
                           {"Btn_CreateBin", "TFBoot"}};
     for (const Case& c : cases) {
         QString opened;

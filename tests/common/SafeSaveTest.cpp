@@ -258,3 +258,60 @@ TEST(SafeSave, NeverReplacesSomethingThatIsNotAFile) {
               names);
 }
 #endif
+
+#ifdef Q_OS_UNIX
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+// Each way of saving, so that every case below runs through each of them.
+using Save = void (*)(const QString& path, FileAccess access);
+const std::pair<const char*, Save> Saves[] = {
+    {"saveFile", [](const QString& path, FileAccess access) { saveFile(path, "new", access); }},
+    {"saveFilesTogether",
+     [](const QString& path, FileAccess access) {
+         saveFilesTogether({{path, QByteArray("new")}}, access);
+     }},
+};
+
+} // namespace
+
+TEST(SafeSave, ANewFileOfKeysIsItsOwnersAloneAndOtherNewFilesFollowTheUmask) {
+    const mode_t previous = ::umask(022);
+    for (const auto& [name, save] : Saves) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        save(dir.file("keys.xml"), FileAccess::OwnerOnly);
+        EXPECT_EQ(modeOf(dir.file("keys.xml")), 0600u);
+        save(dir.file("shared.xml"), FileAccess::Shared);
+        EXPECT_EQ(modeOf(dir.file("shared.xml")), 0644u);
+    }
+    ::umask(previous);
+}
+
+TEST(SafeSave, AReplacedFileKeepsItsModeAndOwnerWhateverAccessIsAsked) {
+    for (const auto& [name, save] : Saves) {
+        for (const mode_t mode : {mode_t{0640}, mode_t{0600}, mode_t{0664}}) {
+            for (const FileAccess access : {FileAccess::OwnerOnly, FileAccess::Shared}) {
+                SCOPED_TRACE(testing::Message() << name << " mode " << std::oct << mode);
+                TempDir dir;
+                const QString path = dir.write("ParGen.xml", "old");
+                ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+                struct stat before {};
+                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+                save(path, access);
+                struct stat after {};
+                ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+                EXPECT_EQ(TempDir::read(path), "new");
+                EXPECT_EQ(after.st_mode & 07777, mode);
+                EXPECT_EQ(after.st_uid, before.st_uid);
+                EXPECT_EQ(after.st_gid, before.st_gid);
+            }
+        }
+    }
+}
+#endif

@@ -12,15 +12,20 @@
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 #include "widgets/CollapsiblePanel.h"
+#include "widgets/KeyFilters.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -357,8 +362,12 @@ TEST_F(ParGenDialogTest, OkAcceptsTheEdgesOfEveryRange) {
         control<QCheckBox>("CB_ModbusTCPSlave_En_GAT")->setChecked(c.gateway);
         replaceText(c.name, c.text);
         clickOk();
-        EXPECT_TRUE(boxes.shown.empty())
+        // A short key or identifier is saved once the user confirms it (Yes here).
+        const bool shortHex = QString::fromLatin1(c.name).startsWith("E_LoRa_") && *c.text;
+        EXPECT_EQ(boxes.shown.size(), shortHex ? 1u : 0u)
             << c.name << " " << c.text << ": " << boxes.texts().join('|').toStdString();
+        for (const auto& shownBox : boxes.shown)
+            EXPECT_EQ(shownBox.kind, "confirm");
         EXPECT_FALSE(dialog->isVisible()) << c.name;
         const ParameterTexts saved = savedTexts();
         EXPECT_NE(std::find(saved.begin(), saved.end(), QString::fromUtf8(c.text)), saved.end())
@@ -387,12 +396,127 @@ TEST_F(ParGenDialogTest, HexBoxesTakeHexDigitsUpToTheirLengthInUpperCase) {
         EXPECT_EQ(edit->maxLength(), c.maxLength) << c.name;
         QTest::keyClicks(edit, typed);
         EXPECT_EQ(edit->text(), expected.left(c.maxLength)) << c.name;
-        // Pasted text is upper-cased but not filtered.
+        // Text the program inserts is upper-cased but not filtered; pastes are cleaned (below).
         edit->clear();
         edit->insert("xy-z");
         EXPECT_EQ(edit->text(), "XY-Z") << c.name;
     }
     EXPECT_TRUE(box("E_LoRa_Payload_Size")->isReadOnly());
+}
+
+TEST_F(ParGenDialogTest, EachKeyBoxOffersANewKeyAndAsksBeforeReplacingOne) {
+    open();
+    const QRegularExpression keyPattern(QStringLiteral("^[0-9A-F]{32}$"));
+    for (const char* name : {"E_LoRa_Network_Session_Key", "E_LoRa_Application_Session_Key",
+                             "E_LoRa_Application_Key"}) {
+        SCOPED_TRACE(name);
+        QLineEdit* edit = box(name);
+        auto* action = edit->findChild<QAction*>(QString::fromLatin1(name) + "_New_Key");
+        ASSERT_NE(action, nullptr);
+        EXPECT_TRUE(edit->actions().contains(action)); // shown inside the box
+        EXPECT_EQ(action->text(), texts[2904]);
+        const std::unique_ptr<QMenu> menu(pasteFilteredMenu(edit));
+        EXPECT_TRUE(menu->actions().contains(action)); // and in its context menu
+
+        boxes.shown.clear();
+        action->trigger();
+        EXPECT_TRUE(boxes.shown.empty());
+        const QString first = edit->text();
+        EXPECT_TRUE(keyPattern.match(first).hasMatch()) << first.toStdString();
+
+        boxes.nextAnswers = {false};
+        action->trigger();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].kind, "confirm");
+        EXPECT_EQ(boxes.shown[0].text, texts[2905]);
+        EXPECT_EQ(edit->text(), first);
+
+        boxes.nextAnswers = {true};
+        action->trigger();
+        EXPECT_EQ(boxes.shown.size(), 2u);
+        EXPECT_NE(edit->text(), first);
+        EXPECT_TRUE(keyPattern.match(edit->text()).hasMatch());
+    }
+    // Nothing is saved before OK; OK saves the keys as shown.
+    EXPECT_FALSE(QFileInfo::exists(parameterFilePath()));
+    const ParGenForm shownForm = dialog->form();
+    clickOk();
+    ASSERT_FALSE(dialog->isVisible()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(savedTexts(), parameterTexts(shownForm));
+    // The identifiers come from elsewhere: no generation for them.
+    for (const char* name : {"E_LoRa_JoinEUI", "E_LoRa_Device_Address"})
+        EXPECT_TRUE(box(name)->actions().isEmpty()) << name;
+}
+
+TEST_F(ParGenDialogTest, PastesAreCleanedAndWhatIsNoNumberIsRefusedWithTheBoxsHint) {
+    open();
+    QLineEdit* edit = box("E_LoRa_Network_Session_Key");
+    edit->setFocus();
+    const struct {
+        const char* clipboard;
+        const char* shown; // nullptr: refused, the box unchanged
+    } cases[] = {
+        {"0x2b7e151628aed2a6abf7158809cf4f3c", "2B7E151628AED2A6ABF7158809CF4F3C"},
+        {" 2b:7e:15:16-28 ae ", "2B7E151628AE"},
+        {"2b7e15g6", nullptr},
+        {"0x2b7e151628aed2a6abf7158809cf4f3c2b", nullptr}, // 34 digits: never cut to 32
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        for (const bool fromMenu : {false, true}) {
+            edit->setText("11");
+            edit->selectAll();
+            boxes.shown.clear();
+            QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+            if (fromMenu) {
+                const std::unique_ptr<QMenu> menu(pasteFilteredMenu(edit));
+                QAction* paste = menu->findChild<QAction*>("edit-paste");
+                ASSERT_NE(paste, nullptr);
+                paste->trigger();
+            } else {
+                QTest::keySequence(edit, QKeySequence::Paste);
+            }
+            if (c.shown) {
+                EXPECT_EQ(edit->text(), c.shown);
+                EXPECT_TRUE(boxes.shown.empty());
+            } else {
+                EXPECT_EQ(edit->text(), "11");
+                ASSERT_EQ(boxes.shown.size(), 1u);
+                EXPECT_EQ(boxes.shown[0].kind, "error");
+                EXPECT_EQ(boxes.shown[0].text, texts[418]);
+            }
+        }
+    }
+}
+
+TEST_F(ParGenDialogTest, OkAsksBeforeSavingAShortOrBlankKeyOrIdentifierNamingItsField) {
+    open();
+    replaceText("E_LoRa_JoinEUI", "70B3D57ED0001234");
+    replaceText("E_LoRa_Device_Address", "1BDA");
+    // A blank passes the key filter; the device would get 00 for its pair.
+    replaceText("E_LoRa_Network_Session_Key", "2B7E1516 8AED2A6ABF7158809CF4F3C");
+    replaceText("E_LoRa_Application_Session_Key", "000102");
+    replaceText("E_LoRa_Application_Key", "12"); // OTAA's: not asked with ABP
+    boxes.nextAnswers = {true, true, false};
+    clickOk();
+    const QString padded = " is shorter than its full length: the device gets it padded with "
+                           "zeros on the left. Do you want to save it anyway?";
+    EXPECT_EQ(boxes.texts(),
+              QStringList({"Device Address" + padded,
+                           "Network Session Key holds a character that is not a hexadecimal "
+                           "digit: the device gets 00 for each pair that holds one. Do you want "
+                           "to save it anyway?",
+                           "Application Session Key" + padded}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(parameterFilePath()));
+
+    boxes.shown.clear();
+    boxes.nextAnswers = {true, true, true};
+    clickOk();
+    EXPECT_EQ(boxes.shown.size(), 3u);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(savedTexts()[static_cast<std::size_t>(ParameterElement::LoRa_Device_Address)],
+              "1BDA");
 }
 
 TEST_F(ParGenDialogTest, TheDotMovesAlongTheOctetBoxesAndNeverEntersOne) {
@@ -497,7 +621,7 @@ TEST_F(ParGenDialogTest, AFileThatIsNotWellFormedIsReportedAndTheControlsKeepThe
 
 TEST_F(ParGenDialogTest, ASaveErrorIsShownAndTheDialogKeepsTheInput) {
     open();
-    replaceText("E_LoRa_JoinEUI", "ABCD");
+    replaceText("E_LoRa_JoinEUI", "ABCDABCDABCDABCD");
     pick("CB_LoRa_RF_Band", "EU868");
     ASSERT_TRUE(QDir(state.activeProjectFolder).removeRecursively());
 
@@ -506,14 +630,15 @@ TEST_F(ParGenDialogTest, ASaveErrorIsShownAndTheDialogKeepsTheInput) {
     EXPECT_EQ(boxes.shown[0].kind, "error");
     EXPECT_TRUE(boxes.shown[0].text.contains("ParGen.xml")) << boxes.shown[0].text.toStdString();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(box("E_LoRa_JoinEUI")->text(), "ABCD");
+    EXPECT_EQ(box("E_LoRa_JoinEUI")->text(), "ABCDABCDABCDABCD");
     EXPECT_EQ(shown("CB_LoRa_RF_Band"), "EU868");
 
     // With the folder back, OK saves what was typed.
     QDir().mkpath(state.activeProjectFolder);
     clickOk();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(readParameterFile(parameterFilePath()).text(ParameterElement::LoRa_JoinEUI), "ABCD");
+    EXPECT_EQ(readParameterFile(parameterFilePath()).text(ParameterElement::LoRa_JoinEUI),
+              "ABCDABCDABCDABCD");
 }
 
 TEST_F(ParGenDialogTest, TabFollowsThePanelsAndTheirRowsInOrder) {

@@ -1,6 +1,7 @@
 #include "about/TFAbout.h"
 #include "common/AppState.h"
 #include "grid/GridRowCommands.h"
+#include "image/TFRegistration.h"
 #include "options/TFSoftOptions.h"
 #include "platform/ProgramLauncher.h"
 #include "projects/TFNew_Project.h"
@@ -57,6 +58,7 @@ const DialogSize Dialogs[] = {
     {"TFSoftOptions", QSize(509, 373), create<TFSoftOptions>},
     {"TFAbout", QSize(425, 148), create<TFAbout>},
     {"TFBoot", QSize(449, 230), createBoot},
+    {"TFRegistration", QSize(520, 330), create<TFRegistration>},
 };
 
 class DialogSizes : public testing::TestWithParam<const char*> {};

@@ -16,7 +16,7 @@ const QString LanguageFolder = QStringLiteral(VADUVIZU_LANGUAGE_FOLDER);
 // Every entry this product shows: main window, new and open dialogs, options dialog,
 // communication parameters (LoRa and Modbus TCP slave panels), update dialog (with the update
 // command's question after 1037), row commands and rules editor (with its three questions after
-// 1255).
+// 1255); after 2895 the key boxes' texts and the network server registration.
 std::vector<int> shownEntries() {
     std::vector<int> entries;
     const auto add = [&entries](int first, int last) {
@@ -33,6 +33,7 @@ std::vector<int> shownEntries() {
     add(499, 499);
     add(709, 740);
     add(2894, 2895);
+    add(2904, 2939);
     add(1002, 1003);
     add(1006, 1006);
     add(1014, 1024);
@@ -71,8 +72,11 @@ TEST_P(ShippedLanguage, SetsEveryShownEntryKeepingItsBlanks) {
         if (english.startsWith(u' ')) {
             EXPECT_TRUE(text.startsWith(u' ')) << GetParam() << " entry " << index;
         }
-        if (english.contains(QLatin1String("%d"))) {
-            EXPECT_TRUE(text.contains(QLatin1String("%d"))) << GetParam() << " entry " << index;
+        for (const char* placeholder : {"%d", "%s"}) {
+            if (english.contains(QLatin1String(placeholder))) {
+                EXPECT_TRUE(text.contains(QLatin1String(placeholder)))
+                    << GetParam() << " entry " << index;
+            }
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
 #include "parameters/ParGenForm.h"
+#include "parameters/RegistrationFile.h"
 #include "platform/Clock.h"
 #include "platform/EchoClient.h"
 #include "platform/HttpClient.h"
@@ -13,6 +14,7 @@
 #include "platform/UrlOpener.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +80,16 @@ void writeExampleParameters(const QString& projectFolder) {
     saveParGenForm(form, projectFolder + QStringLiteral("/ParGen.xml"));
 }
 
+// The example's registration on a network server: the DevEUI from the device's label and a
+// device id; name, versions and frequency plan take their defaults.
+void writeExampleRegistration(const QString& projectFolder) {
+    using namespace vaduvizu;
+    Registration registration;
+    registration[RegistrationElement::DevEUI] = QStringLiteral("0004A30B001C0530");
+    registration[RegistrationElement::Device_ID] = QStringLiteral("pump-station-4");
+    writeRegistrationFile(projectFolder + QStringLiteral("/Registration.xml"), registration);
+}
+
 bool render(QWidget& window, const QString& path, QTextStream& out) {
     window.show();
     QApplication::processEvents();
@@ -131,6 +143,8 @@ int main(int argc, char** argv) {
         applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
     writeExampleRules(
         applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
+    writeExampleRegistration(
+        applicationFolder.filePath(QStringLiteral("PROJECTS/%1").arg(ExampleProject)));
 
     QtMessageBoxes boxes;
     CurlHttpClient http; // never asked: the version check is off in these settings
@@ -146,6 +160,15 @@ int main(int argc, char** argv) {
     for (QDialog* dialog :
          startup.mainWindow().findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
         allSaved &= render(*dialog, output + QLatin1Char('/') + dialog->objectName() + ".png", out);
+    // The registration window once more, with ChirpStack's format chosen.
+    if (auto* registration = startup.mainWindow().findChild<QDialog*>(
+            QStringLiteral("TFRegistration"), Qt::FindDirectChildrenOnly)) {
+        registration->show();
+        if (auto* format = registration->findChild<QComboBox*>(QStringLiteral("CB_Format")))
+            format->setCurrentIndex(2);
+        allSaved &=
+            render(*registration, output + QStringLiteral("/TFRegistration-chirpstack.png"), out);
+    }
     out.flush();
     return allSaved ? 0 : 1;
 }
