@@ -69,11 +69,29 @@ void writeAll(QIODevice& device, const QByteArray& bytes, const QString& path) {
     }
 }
 
-void saveFile(const QString& path, const std::function<void(QIODevice&)>& write) {
+void saveFile(const QString& path, const std::function<void(QIODevice&)>& write,
+              FileAccess access) {
     requireReplaceableFile(path);
+    const QFileInfo existing(path);
+    const bool replacing = existing.exists();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw FileError(describe(path, QStringLiteral("write"), file.errorString()));
+    // The temporary file takes the permissions before the first byte is written to it.
+    constexpr QFileDevice::Permissions Owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                               QFileDevice::WriteUser | QFileDevice::ExeUser;
+    const bool restrict =
+        (access == FileAccess::OwnerOnly) || (access == FileAccess::OwnerOnlyWhenNew && !replacing);
+    if (restrict &&
+        !file.setPermissions(replacing ? existing.permissions() & Owner
+                                       : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ReadUser | QFileDevice::WriteUser)) {
+        file.cancelWriting();
+        throw FileError(describe(path, QStringLiteral("write"),
+                                 QStringLiteral("its permissions cannot be set to the owner's "
+                                                "alone")));
+    }
     try {
         write(file);
     } catch (...) {
@@ -94,8 +112,9 @@ void saveFile(const QString& path, const std::function<void(QIODevice&)>& write)
     removeStaleTemporaries(path);
 }
 
-void saveFile(const QString& path, const QByteArray& bytes) {
-    saveFile(path, [&](QIODevice& device) { writeAll(device, bytes, path); });
+void saveFile(const QString& path, const QByteArray& bytes, FileAccess access) {
+    saveFile(
+        path, [&](QIODevice& device) { writeAll(device, bytes, path); }, access);
 }
 
 namespace {

@@ -130,13 +130,13 @@ QByteArray xmlBytes(const pugi::xml_document& doc) {
     return writer.bytes;
 }
 
-void saveXmlFile(const pugi::xml_document& doc, const QString& path) {
+void saveXmlFile(const pugi::xml_document& doc, const QString& path, FileAccess access) {
     CharacterCheck check;
     const_cast<pugi::xml_document&>(doc).traverse(check); // the walker changes nothing
     if (check.fault)
         throw FileError(QStringLiteral("Cannot save \"%1\": %2")
                             .arg(QDir::toNativeSeparators(path), *check.fault));
-    saveFile(path, xmlBytes(doc));
+    saveFile(path, xmlBytes(doc), access);
 }
 
 XmlValue childText(const pugi::xml_node& parent, const char* name) {

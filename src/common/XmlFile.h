@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/SafeSave.h"
+
 #include <QString>
 #include <pugixml.hpp>
 
@@ -20,7 +22,8 @@ QByteArray xmlBytes(const pugi::xml_document& doc);
 // name or text of the document is not valid UTF-8 or holds a character XML 1.0 forbids (a
 // control character other than tab, line feed and carriage return, U+FFFE, U+FFFF; nothing is
 // written then), or when the save fails.
-void saveXmlFile(const pugi::xml_document& doc, const QString& path);
+void saveXmlFile(const pugi::xml_document& doc, const QString& path,
+                 FileAccess access = FileAccess::Inherit);
 
 // Text of the first child element of parent called name; nullopt-like: found is false
 // when the element is missing.

@@ -8,6 +8,9 @@ namespace vaduvizu {
 // retransmission with its 1 s ACK_TIMEOUT fires after 1000 / factor real milliseconds. Every
 // libcoap timer of the process is scaled alike; the factor is 1 until set.
 
+// It also converts the real times at which the TLS library wants its DTLS handshake
+// retransmitted into this clock's ticks (libcoap's own conversion assumes its own clock).
+
 // Sets the factor (at least 1) before libcoap is used.
 void setCoapClockScale(unsigned factor);
 
