@@ -81,9 +81,9 @@ void saveFile(const QString& path, const std::function<void(QIODevice&)>& write,
     constexpr QFileDevice::Permissions Owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner | QFileDevice::ReadUser |
                                                QFileDevice::WriteUser | QFileDevice::ExeUser;
-    const bool restrict =
+    const bool ownerOnly =
         (access == FileAccess::OwnerOnly) || (access == FileAccess::OwnerOnlyWhenNew && !replacing);
-    if (restrict &&
+    if (ownerOnly &&
         !file.setPermissions(replacing ? existing.permissions() & Owner
                                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ReadUser | QFileDevice::WriteUser)) {
