@@ -28,7 +28,7 @@ struct Reply {
     bool answered = false;
     bool reset = false;       // the device answered with a CoAP reset
     bool keyRefused = false;  // the DTLS handshake failed: the device refused the key
-    bool noHandshake = false; // a DTLS session that the device never answered
+    bool noHandshake = false; // a DTLS handshake that did not finish in time
     bool broken = false;      // a block-wise transfer ended without its whole answer
     int code = 0;             // CoAP response code, class << 5 | detail
     QByteArray body;
