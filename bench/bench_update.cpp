@@ -1,7 +1,8 @@
 // A whole update with Ethernet_Update against vaduvizu-devsim on loopback: job "Firmware +
 // Configuration" with read-back, a 64 KiB firmware, the 2 KiB and 8 KiB images; process start
-// included. Without loss, with 10 % loss each way, and against the stock coap-client-notls
-// writing and reading back the same three files (the ratio is ours over the stock client's).
+// included. Without loss, with 10 % loss each way, over DTLS with a pre-shared key beside the
+// plain one (the ratio is DTLS over plain), and against the stock coap-client-notls writing and
+// reading back the same three files (the ratio is ours over the stock client's).
 // The updater's peak memory on a job of one and of many operations of a 480 KiB firmware.
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,7 @@ int run(const QString& program, const QStringList& args) {
 // The application folder with the firmware, a built project and the job.
 class Rig {
 public:
-    explicit Rig(const QString& address) : m_address(address) {
+    explicit Rig(const QString& address, const QString& keyHex = {}) : m_address(address) {
         QByteArray firmware(64 * 1024, 0);
         for (qsizetype i = 0; i < firmware.size(); ++i)
             firmware[i] = static_cast<char>(i * 7 + i / 251);
@@ -52,6 +53,9 @@ public:
             writeFile(file(QStringLiteral("project/") + name), source.readAll());
         }
         QDir().mkpath(file("project/bin"));
+        if (!keyHex.isEmpty() && run(VADUVIZU_CLI, {"device-key", file("project"), "--identity",
+                                                    "bench", "--key", keyHex}) != 0)
+            throw std::runtime_error("cannot set the project's device key");
         if (run(VADUVIZU_CLI, {"build", file("project")}) != 0 ||
             run(VADUVIZU_CLI, {"job", "--app-folder", m_dir.path(), "--project", file("project"),
                                "--ip", address, "--option", "0", "--read-back", "1"}) != 0)
@@ -110,12 +114,41 @@ BENCHMARK(BM_UpdateWithoutLoss)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
 
+// The same update over DTLS with a pre-shared key: the handshake to each port and the
+// encryption of every block.
+constexpr char BenchKeyHex[] = "00112233445566778899AABBCCDDEEFF";
+
+void BM_UpdateOverDtlsWithoutLoss(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.5"), BenchKeyHex);
+    const Simulator simulator(rig.address(), {"--psk-identity", "bench", "--psk-key", BenchKeyHex});
+    updateOnce(state, rig);
+}
+BENCHMARK(BM_UpdateOverDtlsWithoutLoss)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(21)
+    ->ReportAggregatesOnly(true);
+
 void BM_UpdateWithTenPercentLoss(benchmark::State& state) {
     const Rig rig(QStringLiteral("127.0.81.2"));
     const Simulator simulator(rig.address(), {"--loss", "0.1", "--seed", "3"});
     updateOnce(state, rig);
 }
 BENCHMARK(BM_UpdateWithTenPercentLoss)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+void BM_UpdateOverDtlsWithTenPercentLoss(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.6"), BenchKeyHex);
+    const Simulator simulator(rig.address(), {"--psk-identity", "bench", "--psk-key", BenchKeyHex,
+                                              "--loss", "0.1", "--seed", "3"});
+    updateOnce(state, rig);
+}
+BENCHMARK(BM_UpdateOverDtlsWithTenPercentLoss)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
+    # libcoap3-dev holds libcoap-3-openssl.pc (no TLS -dev package needed: it requires none)
+    # and pulls in libcoap3, whose OpenSSL variant brings libssl3 for DTLS.
     qt6-base-dev libpugixml-dev libcurl4-openssl-dev libcoap3-dev libcoap3-bin
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "common/FileError.h"
+#include "projects/DeviceAccessFile.h"
 #include "update/UpdateJobFile.h"
 
 #include <QDir>
@@ -74,6 +75,7 @@ int runJob(const QStringList& args, Io& io) {
     job.option = *option;
     job.readBack = readBackText == u"1";
     try {
+        job.deviceKey = readDeviceAccess(job.projectFolder);
         const QString path = writeUpdateJobFile(job);
         io.out << "Wrote " << QDir::toNativeSeparators(path) << "\n";
         return ExitOk;
@@ -88,7 +90,8 @@ int runJob(const QStringList& args, Io& io) {
 extern const Command JobCommand{
     "job", "--app-folder DIR --project PROJECT_DIR --ip ADDRESS --option 0|1|2 --read-back 0|1",
     "write DIR/Ethernet_Update.xml as the update dialog does\n"
-    "      (option 0 firmware + configuration, 1 firmware, 2 configuration)",
+    "      (option 0 firmware + configuration, 1 firmware, 2 configuration; with the project's\n"
+    "      device key, if it has one, the file is readable by its owner only)",
     &runJob};
 
 } // namespace vaduvizu::cli

@@ -13,11 +13,12 @@ extern const Command BuildCommand;
 extern const Command JobCommand;
 extern const Command InspectCommand;
 extern const Command ExportCommand;
+extern const Command DeviceKeyCommand;
 
 // Listed by address: the commands are defined in other files.
 static const Command* const Commands[] = {
     &TextsCommand, &LintLanguageCommand, &CheckCommand,  &BuildCommand,
-    &JobCommand,   &InspectCommand,      &ExportCommand,
+    &JobCommand,   &InspectCommand,      &ExportCommand, &DeviceKeyCommand,
 };
 
 static void printUsage(QTextStream& stream) {

@@ -37,6 +37,12 @@ static_assert(static_cast<std::size_t>(JobElement::Operations) + 1 == JobElement
 inline constexpr char JobProtectionName[] = "Protection";
 inline constexpr char JobOperationName[] = "Operation";
 
+// Optional children of the root, after Operations, written only when the project holds a
+// pre-shared key for the device (DeviceKey.h): with them the updater speaks DTLS. Both or
+// neither; the identity as text, the key as hexadecimal digits.
+inline constexpr char JobPskIdentityName[] = "DTLS_PSK_Identity";
+inline constexpr char JobPskKeyName[] = "DTLS_PSK_Key";
+
 // The children of every operation, always all of them, in writing order.
 enum class OperationElement {
     Ope_Protection_Enabled,

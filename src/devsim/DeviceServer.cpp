@@ -344,8 +344,9 @@ struct ServerHandlers {
     }
 };
 
-DeviceServer::DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress)
-    : m_device(device), m_bindAddress(bindAddress) {
+DeviceServer::DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress,
+                           std::optional<DeviceKey> key)
+    : m_device(device), m_bindAddress(bindAddress), m_key(std::move(key)) {
     coap_startup();
     coap_set_log_level(LOG_EMERG);
 }
@@ -375,6 +376,9 @@ bool DeviceServer::open(std::string& error) {
     // hands on bodies that never fully arrived); reads (Block2) are answered block by block
     // from the whole data by coap_add_data_large_response.
     coap_context_set_block_mode(m_context, 0);
+    const coap_proto_t proto = m_key ? COAP_PROTO_DTLS : COAP_PROTO_UDP;
+    if (m_key && !setUpKey(error))
+        return false;
     for (std::uint16_t* port : {&m_bootPort, &m_applicationPort}) {
         coap_address_t address;
         coap_address_init(&address);
@@ -382,7 +386,7 @@ bool DeviceServer::open(std::string& error) {
         address.addr.sin.sin_port = 0;
         address.addr.sin.sin_addr.s_addr = htonl(m_bindAddress.value());
         address.size = sizeof(address.addr.sin);
-        coap_endpoint_t* endpoint = coap_new_endpoint(m_context, &address, COAP_PROTO_UDP);
+        coap_endpoint_t* endpoint = coap_new_endpoint(m_context, &address, proto);
         if (!endpoint || (*port = endpointPort(endpoint)) == 0) {
             error = "cannot open a CoAP endpoint on " + m_bindAddress.dotted();
             return false;
@@ -434,6 +438,64 @@ bool DeviceServer::open(std::string& error) {
         coap_add_resource(m_context, resource);
     }
     return true;
+}
+
+// Only a client of the key's identity gets the key; any other identity fails the handshake.
+const coap_bin_const_t* DeviceServer::keyFor(coap_bin_const_t* identity, coap_session_t*,
+                                             void* self) {
+    const DeviceServer& server = *static_cast<const DeviceServer*>(self);
+    const QByteArray& expected = server.m_key->identity;
+    if (!identity || identity->length != static_cast<std::size_t>(expected.size()) ||
+        !std::equal(expected.begin(), expected.end(), identity->s))
+        return nullptr;
+    // libcoap copies the key at once.
+    static thread_local coap_bin_const_t key;
+    key = {static_cast<std::size_t>(server.m_key->key.size()),
+           reinterpret_cast<const std::uint8_t*>(server.m_key->key.constData())};
+    return &key;
+}
+
+bool DeviceServer::setUpKey(std::string& error) {
+    if (!coap_dtls_is_supported()) {
+        error = "this simulator's libcoap has no DTLS";
+        return false;
+    }
+    coap_dtls_spsk_t setup{};
+    setup.version = COAP_DTLS_SPSK_SETUP_VERSION;
+    setup.validate_id_call_back = &DeviceServer::keyFor;
+    setup.id_call_back_arg = this;
+    setup.psk_info.key = {static_cast<std::size_t>(m_key->key.size()),
+                          reinterpret_cast<const std::uint8_t*>(m_key->key.constData())};
+    if (!coap_context_set_psk2(m_context, &setup)) {
+        error = "cannot set up DTLS with the pre-shared key";
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> DeviceServer::refusePlainCoap(const char* bytes, std::size_t size) {
+    // CoAP version 1 puts 64 to 127 in the first byte; DTLS records start with their content
+    // type, 20 to 25 (RFC 7983).
+    const auto first = size > 0 ? static_cast<unsigned char>(bytes[0]) : 0;
+    if (first < 0x40 || first > 0x7F)
+        return std::nullopt;
+    const unsigned type = first >> 4 & 3;
+    const unsigned tokenLength = first & 0x0F;
+    if (size < 4 + tokenLength || tokenLength > 8 || type > 1)
+        return std::string(); // an acknowledgement, a reset or no CoAP at all: no answer
+    const auto code = static_cast<unsigned char>(bytes[1]);
+    if (code == 0 || code >> 5 != 0)
+        return std::string(); // an empty message or a response
+    // A confirmable request is acknowledged with the answer; a non-confirmable one is answered
+    // non-confirmable, with the same message ID (the relay keeps no IDs of its own).
+    static constexpr char Why[] = "this device takes only DTLS with a pre-shared key";
+    std::string answer;
+    answer += static_cast<char>(0x40 | (type == 0 ? 2 : 1) << 4 | tokenLength);
+    answer += static_cast<char>(COAP_RESPONSE_CODE_UNAUTHORIZED);
+    answer.append(bytes + 2, 2 + tokenLength); // message ID and token
+    answer += static_cast<char>(0xFF);
+    answer += Why;
+    return answer;
 }
 
 void DeviceServer::process(unsigned timeoutMs) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Ipv4Address.h"
+#include "device/DeviceKey.h"
 #include "devsim/BlockwiseBodies.h"
 #include "devsim/SimulatedDevice.h"
 
@@ -11,15 +12,19 @@
 #include <string>
 
 struct coap_context_t;
+struct coap_session_t;
+struct coap_bin_const_t;
 
 namespace vaduvizu {
 
 // The simulated device's CoAP server (libcoap): the boot loader's resources on one endpoint,
 // the application's on another, both on bindAddress at ports the system chooses (the
-// impairment relay forwards the public ports to them). Runs on the calling thread.
+// impairment relay forwards the public ports to them). With a pre-shared key both endpoints
+// speak DTLS and take only a client of that identity and key. Runs on the calling thread.
 class DeviceServer {
 public:
-    DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress);
+    DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress,
+                 std::optional<DeviceKey> key = std::nullopt);
     ~DeviceServer();
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
@@ -35,12 +40,22 @@ public:
     // Requests answered so far.
     std::uint64_t requestsHandled() const { return m_requests; }
 
+    // A device with a key takes no plain CoAP. For a datagram that is plain CoAP (not a DTLS
+    // record) it returns the answer: for a request, 4.01 Unauthorized saying that the device
+    // takes only DTLS (an empty answer for anything else). nullopt for a DTLS record.
+    static std::optional<std::string> refusePlainCoap(const char* bytes, std::size_t size);
+
     struct Resource; // one registered resource's meaning
 private:
     friend struct ServerHandlers;
 
+    bool setUpKey(std::string& error);
+    static const coap_bin_const_t* keyFor(coap_bin_const_t* identity, coap_session_t* session,
+                                          void* self);
+
     SimulatedDevice& m_device;
     Ipv4Address m_bindAddress;
+    std::optional<DeviceKey> m_key;
     coap_context_t* m_context = nullptr;
     std::uint16_t m_bootPort = 0;
     std::uint16_t m_applicationPort = 0;

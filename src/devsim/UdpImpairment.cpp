@@ -180,6 +180,14 @@ void UdpImpairment::run() {
                 continue;
             if (isPublic != m_public.end()) {
                 ++m_received;
+                if (m_directAnswer) {
+                    if (const auto answer =
+                            m_directAnswer(buffer, static_cast<std::size_t>(size))) {
+                        if (!answer->empty())
+                            pass(m_toClient, polled.fd, &from, answer->data(), answer->size());
+                        continue;
+                    }
+                }
                 auto upstream =
                     std::find_if(m_upstreams.begin(), m_upstreams.end(), [&](const Upstream& u) {
                         return u.publicFd == polled.fd && sameClient(u.client, from);

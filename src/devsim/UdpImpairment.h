@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <netinet/in.h>
 #include <optional>
@@ -42,6 +43,12 @@ public:
         std::size_t maxClients = 256;
     };
     void setClientLimits(const ClientLimits& limits) { m_limits = limits; }
+
+    // A client's datagram that answer() answers goes no further: its answer, when not empty,
+    // goes back to the client from the public port (through the impairment). nullopt passes the
+    // datagram on to the server. Set before start().
+    using DirectAnswer = std::function<std::optional<std::string>(const char*, std::size_t)>;
+    void setDirectAnswer(DirectAnswer answer) { m_directAnswer = std::move(answer); }
 
     // Listens on publicPort and relays to internalPort of the same address. False with error.
     bool addPort(std::uint16_t publicPort, std::uint16_t internalPort, std::string& error);
@@ -82,6 +89,7 @@ private:
 
     Impairment m_impairment;
     ClientLimits m_limits;
+    DirectAnswer m_directAnswer;
     in_addr m_address{};
     std::map<int, std::uint16_t> m_public; // listening socket → internal port
     std::vector<Upstream> m_upstreams;

@@ -2,11 +2,13 @@
 // loopback address and keeps its memory as files, with faults for tests.
 
 #include "common/Ipv4Address.h"
+#include "device/DeviceKey.h"
 #include "devsim/DeviceServer.h"
 #include "devsim/SimulatedDevice.h"
 #include "devsim/UdpImpairment.h"
 
 #include <QDir>
+#include <QFile>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@ constexpr char Usage[] =
     "10000]\n"
     "                       [--loss P] [--duplicate P] [--reorder P] [--seed N] [--silent]\n"
     "                       [--start-in-application] [--refuse-writes] [--corrupt-read-at OFFSET]\n"
+    "                       [--psk-identity ID (--psk-key HEX | --psk-key-file FILE)]\n"
     "Simulates the device on a loopback address until SIGTERM or SIGINT, then exits 0.\n"
     "  --memory-dir DIR   the device's memory: one file per region, named by its start address\n"
     "  --loss, --duplicate, --reorder P\n"
@@ -30,7 +33,11 @@ constexpr char Usage[] =
     "  --silent           answer nothing\n"
     "  --start-in-application   start in the application instead of the boot loader\n"
     "  --refuse-writes    refuse every write with 4.03\n"
-    "  --corrupt-read-at OFFSET change the byte at OFFSET of every read-back\n";
+    "  --corrupt-read-at OFFSET change the byte at OFFSET of every read-back\n"
+    "  --psk-identity ID, --psk-key HEX\n"
+    "                     speak DTLS on both ports with this pre-shared key (1 to 64 bytes in\n"
+    "                     hexadecimal) for a client of this identity, and refuse plain CoAP\n"
+    "                     with 4.01; --psk-key-file FILE reads the hexadecimal key from FILE\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -60,6 +67,14 @@ unsigned long long number(const char* name, const std::string& text, unsigned lo
     return value;
 }
 
+// The hexadecimal key that a file holds, blanks and line ends around it left out.
+std::string keyFromFile(const std::string& path) {
+    QFile file(QString::fromLocal8Bit(path.c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        usageError("cannot read the key file \"" + path + "\"");
+    return file.read(1024).trimmed().toStdString();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,6 +86,8 @@ int main(int argc, char** argv) {
     bool startInApplication = false;
     bool refuseWrites = false;
     std::optional<std::size_t> corruptAt;
+    std::optional<std::string> pskIdentity;
+    std::optional<std::string> pskKey;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -107,8 +124,24 @@ int main(int argc, char** argv) {
             refuseWrites = true;
         else if (arg == "--corrupt-read-at")
             corruptAt = static_cast<std::size_t>(number("--corrupt-read-at", value(), 0xFFFFFFFF));
-        else
+        else if (arg == "--psk-identity")
+            pskIdentity = value();
+        else if (arg == "--psk-key" || arg == "--psk-key-file") {
+            if (pskKey)
+                usageError("give the key once, with --psk-key or --psk-key-file");
+            pskKey = arg == "--psk-key" ? value() : keyFromFile(value());
+        } else
             usageError("unknown argument \"" + arg + "\"");
+    }
+    std::optional<vaduvizu::DeviceKey> deviceKey;
+    if (pskIdentity || pskKey) {
+        if (!pskIdentity || !pskKey)
+            usageError("--psk-identity and a key (--psk-key or --psk-key-file) go together");
+        QString why;
+        deviceKey = vaduvizu::deviceKeyFrom(QString::fromLocal8Bit(pskIdentity->c_str()),
+                                            QString::fromLocal8Bit(pskKey->c_str()), why);
+        if (!deviceKey)
+            usageError(why.toStdString());
     }
     if (bind.empty())
         usageError("--bind is missing");
@@ -140,7 +173,7 @@ int main(int argc, char** argv) {
     device.setRefuseWrites(refuseWrites);
     device.setCorruptReadAt(corruptAt);
 
-    vaduvizu::DeviceServer server(device, *address);
+    vaduvizu::DeviceServer server(device, *address, deviceKey);
     std::string error;
     if (!server.open(error)) {
         std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
@@ -160,6 +193,8 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
     vaduvizu::UdpImpairment relay(impairment, *address);
+    if (deviceKey)
+        relay.setDirectAnswer(&vaduvizu::DeviceServer::refusePlainCoap);
     if (!relay.addPort(static_cast<std::uint16_t>(bootPort), server.bootPort(), error) ||
         !relay.addPort(static_cast<std::uint16_t>(appPort), server.applicationPort(), error)) {
         std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
@@ -169,8 +204,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
 
     std::printf("vaduvizu-devsim: listening on %s, boot loader port %u, application port %u, "
-                "memory in %s\n",
-                bind.c_str(), bootPort, appPort, memoryDir.c_str());
+                "memory in %s%s\n",
+                bind.c_str(), bootPort, appPort, memoryDir.c_str(),
+                deviceKey ? ", DTLS with a pre-shared key only" : "");
     std::fflush(stdout);
     while (!stopRequested)
         server.process(100);

@@ -3,6 +3,7 @@
 #include "common/AppState.h"
 #include "common/FileError.h"
 #include "platform/MessageBoxes.h"
+#include "projects/DeviceAccessFile.h"
 #include "texts/TextTable.h"
 #include "update/DeviceAddress.h"
 #include "update/UpdateJobFile.h"
@@ -195,6 +196,7 @@ void TFBoot::Compile_XML_Parameter_New_Boot() {
     job.option = updateOptionAt(CB_Update_Options->currentIndex())
                      .value_or(UpdateOption::FirmwareAndConfiguration);
     job.readBack = CB_Update_Option_Read_Back->isChecked();
+    job.deviceKey = readDeviceAccess(job.projectFolder);
     writeUpdateJobFile(job);
 }
 

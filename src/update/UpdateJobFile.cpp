@@ -126,13 +126,19 @@ void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job) {
         addOperation(operations, parameters, job.readBack, false);
         addOperation(operations, rules, job.readBack, true);
     }
+    if (job.deviceKey) {
+        root.append_child(JobPskIdentityName).text().set(job.deviceKey->identity.constData());
+        root.append_child(JobPskKeyName)
+            .text()
+            .set(pskKeyHex(job.deviceKey->key).toLatin1().constData());
+    }
 }
 
 QString writeUpdateJobFile(const UpdateJob& job) {
     pugi::xml_document doc;
     fillUpdateJob(doc, job);
     const QString path = updateJobFilePath(job.applicationFolder);
-    saveXmlFile(doc, path);
+    saveXmlFile(doc, path, job.deviceKey ? FileAccess::OwnerOnly : FileAccess::Shared);
     return path;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceKey.h"
 #include "device/UpdateJobFormat.h"
 
 #include <QString>
@@ -26,6 +27,9 @@ struct UpdateJob {
     QString deviceAddress;     // the dialog's four address fields joined by ".", as typed
     UpdateOption option = UpdateOption::FirmwareAndConfiguration;
     bool readBack = true;
+    // The project's pre-shared key (DeviceAccessFile.h), when it has one: the job then carries
+    // it and the updater speaks DTLS.
+    std::optional<DeviceKey> deviceKey;
 };
 
 inline constexpr char FirmwareFileName[] = "SimV3U58.sim";
@@ -34,7 +38,8 @@ inline constexpr char FirmwareFileName[] = "SimV3U58.sim";
 void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job);
 
 // The work of the update dialog's Compile_XML_Parameter_New_Boot: replaces Ethernet_Update.xml
-// in the application folder with the job; returns its path.
+// in the application folder with the job; returns its path. A job holding a key is readable by
+// its owner only.
 // Throws FileError when the file cannot be written.
 QString writeUpdateJobFile(const UpdateJob& job);
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <coap3/coap.h>
+#include <cstdint>
+#include <ctime>
 #include <dlfcn.h>
 
 namespace {
@@ -24,6 +26,25 @@ extern "C" void coap_ticks(coap_tick_t* t) {
     // Start well above zero: libcoap reads a tick of 0 as "no time".
     *t = static_cast<coap_tick_t>(COAP_TICKS_PER_SECOND) +
          static_cast<coap_tick_t>(elapsed) * clockScale.load() * COAP_TICKS_PER_SECOND / 1000000u;
+}
+
+// Replaces libcoap's conversion of a real time (microseconds since the epoch) into its ticks,
+// which assumes libcoap's own clock: a DTLS handshake's retransmission time, set by the TLS
+// library in real time, would otherwise lie far behind this clock's ticks, and libcoap would
+// take every look at it for a time-out and give the handshake up after its first lost flight.
+// The time from now to t is scaled like the clock.
+extern "C" coap_tick_t coap_ticks_from_rt_us(std::uint64_t t) {
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    const auto nowUs = static_cast<std::int64_t>(real.tv_sec) * 1000000 + real.tv_nsec / 1000;
+    coap_tick_t now = 0;
+    coap_ticks(&now);
+    const std::int64_t ahead = (static_cast<std::int64_t>(t) - nowUs) *
+                               static_cast<std::int64_t>(clockScale.load()) *
+                               static_cast<std::int64_t>(COAP_TICKS_PER_SECOND) / 1000000;
+    if (ahead < 0 && static_cast<coap_tick_t>(-ahead) >= now)
+        return 1;
+    return static_cast<coap_tick_t>(static_cast<std::int64_t>(now) + ahead);
 }
 
 namespace vaduvizu {

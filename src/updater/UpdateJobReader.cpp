@@ -29,6 +29,8 @@ constexpr const char* Protections = jobElementName(JobElement::Protections);
 constexpr const char* Operations = jobElementName(JobElement::Operations);
 constexpr const char* Protection = JobProtectionName;
 constexpr const char* Operation = JobOperationName;
+constexpr const char* PskIdentity = JobPskIdentityName;
+constexpr const char* PskKey = JobPskKeyName;
 constexpr const char* ProtectionEnabled =
     operationElementName(OperationElement::Ope_Protection_Enabled);
 constexpr const char* GoToBootBefore = operationElementName(OperationElement::Ope_GoToBoot_Before);
@@ -253,6 +255,28 @@ JobOperation readOperation(pugi::xml_node node, int number, const UpdateJobPlan&
     return op;
 }
 
+// The job's pre-shared key: both elements or neither; a message that names what is wrong
+// without showing the key.
+std::optional<DeviceKey> readDeviceKey(pugi::xml_node root) {
+    const pugi::xml_node identityNode = root.child(names::PskIdentity);
+    const pugi::xml_node keyNode = root.child(names::PskKey);
+    if (!identityNode && !keyNode)
+        return std::nullopt;
+    if (!identityNode || !keyNode)
+        throw JobError{QStringLiteral("element %1 is missing: the job names a pre-shared key "
+                                      "only with both %2 and %3")
+                           .arg(QLatin1String(identityNode ? names::PskKey : names::PskIdentity),
+                                QLatin1String(names::PskIdentity), QLatin1String(names::PskKey))};
+    QString why;
+    const auto key = deviceKeyFrom(QString::fromUtf8(identityNode.text().get()).trimmed(),
+                                   QString::fromUtf8(keyNode.text().get()).trimmed(), why);
+    if (!key)
+        throw JobError{
+            QStringLiteral("the pre-shared key of elements %1 and %2 is not valid: %3")
+                .arg(QLatin1String(names::PskIdentity), QLatin1String(names::PskKey), why)};
+    return key;
+}
+
 UpdateJobPlan readPlan(const pugi::xml_document& doc) {
     const pugi::xml_node root = doc.document_element();
     if (!root || QLatin1String(root.name()) != QLatin1String(names::Root))
@@ -278,6 +302,8 @@ UpdateJobPlan readPlan(const pugi::xml_document& doc) {
     if (plan.operations.empty())
         throw JobError{QStringLiteral("element %1 holds no %2 element")
                            .arg(QLatin1String(names::Operations), QLatin1String(names::Operation))};
+
+    plan.deviceKey = readDeviceKey(root);
 
     bool anyProtection = false;
     for (const JobOperation& op : plan.operations)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Ipv4Address.h"
+#include "device/DeviceKey.h"
 #include "device/UpdateProtocol.h"
 
 #include <QByteArray>
@@ -45,6 +46,8 @@ struct UpdateJobPlan {
     std::uint32_t protectionAddress = 0;
     std::vector<std::uint32_t> protections;
     std::vector<JobOperation> operations;
+    // With a pre-shared key the updater speaks DTLS to the device, else plain CoAP.
+    std::optional<DeviceKey> deviceKey;
 };
 
 // The plan, or one message naming the element or file at fault.
@@ -56,7 +59,8 @@ struct UpdateJobReading {
 // Reads the update job file at path and checks all of it before anything is sent: the file is
 // well-formed, every element the updater needs is there, addresses, ports and hexadecimal
 // values are in range, each operation targets a region of its bank type, and every file
-// exists, is a regular file, is not empty and fits its region. No file's bytes are read here.
+// exists, is a regular file, is not empty and fits its region; a pre-shared key, when the job
+// names one, has both its identity and its key, each valid. No file's bytes are read here.
 UpdateJobReading readUpdateJob(const QString& path);
 
 // The same for a job already in memory; file names are taken as they stand.

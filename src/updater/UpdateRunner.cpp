@@ -26,9 +26,11 @@ constexpr std::size_t MaxBlockwiseBody = std::size_t{1} << 20;
 // The answer to one request, or why there was none.
 struct Reply {
     bool answered = false;
-    bool reset = false;  // the device answered with a CoAP reset
-    bool broken = false; // a block-wise transfer ended without its whole answer
-    int code = 0;        // CoAP response code, class << 5 | detail
+    bool reset = false;       // the device answered with a CoAP reset
+    bool keyRefused = false;  // the DTLS handshake failed: the device refused the key
+    bool noHandshake = false; // a DTLS handshake that did not finish in time
+    bool broken = false;      // a block-wise transfer ended without its whole answer
+    int code = 0;             // CoAP response code, class << 5 | detail
     QByteArray body;
     // A block-wise answer that ended with bytes never received: the first such range.
     std::optional<std::pair<std::size_t, std::size_t>> missing;
@@ -53,7 +55,7 @@ struct StepFailure {
 // a time; libcoap does the retransmission, de-duplication and block-wise transfer.
 class CoapClient {
 public:
-    CoapClient() {
+    explicit CoapClient(const std::optional<DeviceKey>& key) : m_key(key) {
         coap_startup();
         coap_set_log_level(LOG_EMERG);
         // libcoap's smallest ACK_TIMEOUT is 1 s: run its clock fast enough to make that
@@ -67,6 +69,7 @@ public:
         coap_set_app_data(m_context, this);
         coap_register_response_handler(m_context, &CoapClient::onResponse);
         coap_register_nack_handler(m_context, &CoapClient::onNack);
+        coap_register_event_handler(m_context, &CoapClient::onEvent);
     }
 
     ~CoapClient() {
@@ -96,6 +99,18 @@ public:
         return reply;
     }
 
+    // The answer to a plain CoAP GET of the device's state at address and port (asked when a
+    // DTLS session there failed or got no answer at all).
+    Reply plainState(Ipv4Address address, std::uint16_t port, Clock::time_point deadline) {
+        dropSession(address, port);
+        m_plain = true;
+        const Reply reply = exchange(address, port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr,
+                                     ProbeMaxRetransmit, deadline);
+        dropSession(address, port);
+        m_plain = false;
+        return reply;
+    }
+
 private:
     Reply exchange(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                    const std::string& path, const std::string& query, const QByteArray* payload,
@@ -107,6 +122,7 @@ private:
                                   .arg(QString::fromStdString(address.dotted()))
                                   .arg(port)};
         coap_session_set_max_retransmit(session, static_cast<std::uint16_t>(maxRetransmit));
+        const bool handshaking = coap_session_get_state(session) != COAP_SESSION_STATE_ESTABLISHED;
 
         coap_pdu_t* pdu = coap_pdu_init(COAP_MESSAGE_CON, method, coap_new_message_id(session),
                                         coap_session_max_pdu_size(session));
@@ -147,7 +163,20 @@ private:
         }
         // Short waits: libcoap's clock runs faster than the one its waits are measured in.
         int idleRounds = 0;
+        // A DTLS session holds the request back until its handshake is done: a device that never
+        // answers the handshake is given up as soon as the request itself would have been.
+        const Clock::time_point handshakeEnd = Clock::now() + giveUpAfter(maxRetransmit);
+        bool established = !handshaking;
         while (m_waiting && Clock::now() < deadline) {
+            if (!established) {
+                established = coap_session_get_state(session) == COAP_SESSION_STATE_ESTABLISHED;
+                if (!established && Clock::now() > handshakeEnd) {
+                    m_reply.noHandshake = true;
+                    m_waiting = false; // the session's end is no answer
+                    dropSession(address, port);
+                    break;
+                }
+            }
             coap_io_process(m_context, 2);
             // Nothing left to send or to repeat, yet no answer: libcoap gave the transfer up.
             idleRounds = m_waiting && coap_can_exit(m_context) ? idleRounds + 1 : 0;
@@ -162,6 +191,37 @@ private:
         return m_reply;
     }
 
+    // How long libcoap keeps sending one message before it gives up: the sum of its
+    // exponentially growing time-outs at the largest random factor.
+    static std::chrono::milliseconds giveUpAfter(unsigned maxRetransmit) {
+        return std::chrono::milliseconds(std::uint64_t{AckTimeoutMs} *
+                                         ((std::uint64_t{1} << (maxRetransmit + 1)) - 1) *
+                                         AckRandomFactorMilli / 1000);
+    }
+
+    // Forgets the session to address and port: the next request starts a new one.
+    void dropSession(Ipv4Address address, std::uint16_t port) {
+        const auto found = m_sessions.find(std::make_pair(address.value(), port));
+        if (found == m_sessions.end())
+            return;
+        coap_session_release(found->second);
+        m_sessions.erase(found);
+    }
+
+    // A plain UDP session, or with the job's pre-shared key a DTLS session on the same port.
+    coap_session_t* newSession(const coap_address_t& remote, bool plain) {
+        if (plain || !m_key)
+            return coap_new_client_session(m_context, nullptr, &remote, COAP_PROTO_UDP);
+
+        coap_dtls_cpsk_t setup{};
+        setup.version = COAP_DTLS_CPSK_SETUP_VERSION;
+        setup.psk_info.identity = {static_cast<std::size_t>(m_key->identity.size()),
+                                   reinterpret_cast<const std::uint8_t*>(m_key->identity.data())};
+        setup.psk_info.key = {static_cast<std::size_t>(m_key->key.size()),
+                              reinterpret_cast<const std::uint8_t*>(m_key->key.data())};
+        return coap_new_client_session_psk2(m_context, nullptr, &remote, COAP_PROTO_DTLS, &setup);
+    }
+
     coap_session_t* sessionFor(Ipv4Address address, std::uint16_t port) {
         const auto key = std::make_pair(address.value(), port);
         if (const auto found = m_sessions.find(key); found != m_sessions.end())
@@ -172,8 +232,7 @@ private:
         remote.addr.sin.sin_port = htons(port);
         remote.addr.sin.sin_addr.s_addr = htonl(address.value());
         remote.size = sizeof(remote.addr.sin);
-        coap_session_t* session =
-            coap_new_client_session(m_context, nullptr, &remote, COAP_PROTO_UDP);
+        coap_session_t* session = newSession(remote, m_plain);
         if (!session)
             return nullptr;
         // One second of libcoap's clock, AckTimeoutMs of real time.
@@ -295,7 +354,18 @@ private:
             (sent && !client->isCurrent(coap_pdu_get_token(sent))))
             return;
         client->m_reply.reset = reason == COAP_NACK_RST;
+        client->m_reply.keyRefused = reason == COAP_NACK_TLS_FAILED;
         client->m_waiting = false;
+    }
+
+    // A failed DTLS handshake: with a pre-shared key that means the device holds another key.
+    static int onEvent(coap_session_t* session, const coap_event_t event) {
+        CoapClient* client = self(session);
+        if (event == COAP_EVENT_DTLS_ERROR && client->m_waiting && session == client->m_current) {
+            client->m_reply.keyRefused = true;
+            client->m_waiting = false;
+        }
+        return 0;
     }
 
     bool isCurrent(const coap_bin_const_t& token) const {
@@ -303,6 +373,8 @@ private:
                std::equal(m_token.begin(), m_token.end(), token.s);
     }
 
+    std::optional<DeviceKey> m_key;
+    bool m_plain = false; // new sessions speak plain CoAP even with a key
     coap_context_t* m_context = nullptr;
     std::vector<std::uint8_t> m_token;
     // Of the block-wise answer being received: which bytes arrived, and where the last block
@@ -413,8 +485,57 @@ private:
 
     Reply send(std::uint16_t port, coap_pdu_code_t method, const std::string& path,
                const std::string& query, const QByteArray* payload, unsigned maxRetransmit) {
-        return m_client.request(m_op.deviceAddress, port, method, path, query, payload,
-                                maxRetransmit, m_deadline);
+        const Reply reply = m_client.request(m_op.deviceAddress, port, method, path, query, payload,
+                                             maxRetransmit, m_deadline);
+        checkKey(reply, port);
+        return reply;
+    }
+
+    // The three ways the device and the job can disagree on the pre-shared key, each with its
+    // own message. A device with a key answers plain CoAP with 4.01, so a DTLS session that
+    // failed or got no answer is followed by a plain request: a device that answers it in any
+    // other way speaks no DTLS; one that gives no answer at all is not there (a failed handshake
+    // is also what an unreachable port looks like). The key itself is never shown.
+    void checkKey(const Reply& reply, std::uint16_t port) {
+        const auto unauthorized = [](const Reply& r) {
+            return r.answered && r.code == COAP_RESPONSE_CODE_UNAUTHORIZED;
+        };
+        if (!m_plan.deviceKey) {
+            if (unauthorized(reply))
+                throw StepFailure{UpdaterKeyFailed,
+                                  QStringLiteral("the device at %1 accepts only DTLS with a "
+                                                 "pre-shared key, and the job holds none: set "
+                                                 "the project's device key and write the job "
+                                                 "again")
+                                      .arg(portName(port))};
+            return;
+        }
+        if (!reply.keyRefused && !reply.noHandshake)
+            return;
+        const Reply plain = m_client.plainState(m_op.deviceAddress, port, m_deadline);
+        const QString identity = QString::fromUtf8(m_plan.deviceKey->identity);
+        if (unauthorized(plain) && reply.keyRefused)
+            throw StepFailure{UpdaterKeyFailed,
+                              QStringLiteral("the DTLS handshake with %1 failed: the device "
+                                             "refused the pre-shared key of identity \"%2\" "
+                                             "(wrong identity or key)")
+                                  .arg(portName(port), identity)};
+        // A device that knows the identity but holds another key drops the handshake's last
+        // flight as undecryptable: the handshake just never ends.
+        if (unauthorized(plain))
+            throw StepFailure{UpdaterKeyFailed,
+                              QStringLiteral("the DTLS handshake with %1 did not complete, and "
+                                             "the device takes only DTLS: it refused the "
+                                             "pre-shared key of identity \"%2\" (wrong key), "
+                                             "or the network lost the handshake")
+                                  .arg(portName(port), identity)};
+        if (plain.answered || plain.reset)
+            throw StepFailure{UpdaterKeyFailed,
+                              QStringLiteral("the device at %1 answers plain CoAP without DTLS, "
+                                             "but the job holds a pre-shared key: the device "
+                                             "has no key, or the project's key is to be "
+                                             "cleared")
+                                  .arg(portName(port))};
     }
 
     Reply bootRequest(coap_pdu_code_t method, const std::string& path,
@@ -535,7 +656,10 @@ private:
 } // namespace
 
 UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
-    CoapClient client;
+    if (plan.deviceKey && !coap_dtls_is_supported())
+        return {UpdaterUsage, QStringLiteral("Update failed: the job holds a pre-shared key, but "
+                                             "this updater's libcoap has no DTLS")};
+    CoapClient client(plan.deviceKey);
     for (const JobOperation& op : plan.operations) {
         OperationRun run(client, plan, op, observer);
         try {

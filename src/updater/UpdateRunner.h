@@ -15,7 +15,8 @@ enum UpdaterExit : int {
     UpdaterUnreachable = 3,  // the device did not answer
     UpdaterRefused = 4,      // the device refused a request
     UpdaterVerifyFailed = 5, // the read-back differed from the file or was incomplete
-    UpdaterFileChanged = 6   // a file the job names was no longer fit to write when its turn came
+    UpdaterFileChanged = 6,  // a file the job names was no longer fit to write when its turn came
+    UpdaterKeyFailed = 7     // the device and the job disagree on the pre-shared key (DTLS)
 };
 
 // What the updater reports while it works; every call comes from the thread running it.

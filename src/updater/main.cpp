@@ -27,7 +27,12 @@ constexpr char Usage[] =
     "  3  the device did not answer\n"
     "  4  the device refused a request or did not take the whole file\n"
     "  5  the read-back differed from the file or was incomplete\n"
-    "  6  a file the job names changed and could no longer be written when its turn came\n";
+    "  6  a file the job names changed and could no longer be written when its turn came\n"
+    "  7  the pre-shared key: the device refused the job's key (DTLS handshake failed), the\n"
+    "     device takes only DTLS and the job has no key, or the job has a key and the device\n"
+    "     speaks only plain CoAP\n"
+    "With DTLS_PSK_Identity and DTLS_PSK_Key in the job it speaks DTLS with that pre-shared key\n"
+    "on the job's ports, else plain CoAP. The key is never shown.\n";
 
 // Prints the runner's reports as lines.
 class ConsoleObserver : public vaduvizu::UpdateObserver {

@@ -144,6 +144,13 @@ public:
         ASSERT_EQ(job.exitCode, 0) << job.err.toStdString();
     }
 
+    // Gives the project a pre-shared key for the device, as vaduvizu-cli device-key does.
+    void setDeviceKey(const QString& identity, const QString& keyHex) const {
+        const CliResult set =
+            runCli({"device-key", m_app.file("project"), "--identity", identity, "--key", keyHex});
+        ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+    }
+
     // Runs the updater in console mode on the job file.
     ProgramRun update(int timeoutMs = 120000) const {
         return runProgram(QStringLiteral(VADUVIZU_UPDATER), {"--console", jobFile()}, timeoutMs);

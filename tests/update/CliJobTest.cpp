@@ -21,11 +21,42 @@ TEST(CliJob, WritesTheSameFileAsTheUpdateDialog) {
                  "--option", QString::number(option), "--read-back", QString::number(readBack)});
             ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
             writeUpdateJobFile({reference.path(), app.file("MASTER"), project, "10.0.0.07",
-                                *updateOptionAt(option), readBack == 1});
+                                *updateOptionAt(option), readBack == 1, std::nullopt});
             EXPECT_EQ(TempDir::read(app.file("Ethernet_Update.xml")),
                       TempDir::read(reference.file("Ethernet_Update.xml")))
                 << "option " << option << ", read back " << readBack;
         }
+}
+
+// With a device key in the project the job carries it, readable by its owner alone; a key file
+// that holds no valid key writes no job.
+TEST(CliJob, CarriesTheProjectsDeviceKey) {
+    TempDir app;
+    TempDir reference;
+    const QString project = app.file("Plant");
+    QDir().mkpath(project);
+    const QStringList job = {"job",     "--app-folder", app.path(), "--project",   project, "--ip",
+                             "1.2.3.4", "--option",     "2",        "--read-back", "1"};
+    ASSERT_EQ(runCli({"device-key", project, "--identity", "plant-7", "--key", "C0FFEE"}).exitCode,
+              0);
+    const CliResult result = runCli(job);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    writeUpdateJobFile({reference.path(), app.file("MASTER"), project, "1.2.3.4",
+                        UpdateOption::Configuration, true,
+                        DeviceKey{"plant-7", QByteArray::fromHex("C0FFEE")}});
+    const QString written = app.file("Ethernet_Update.xml");
+    EXPECT_EQ(TempDir::read(written), TempDir::read(reference.file("Ethernet_Update.xml")));
+    EXPECT_TRUE(TempDir::read(written).contains("<DTLS_PSK_Key>C0FFEE</DTLS_PSK_Key>"));
+    EXPECT_EQ(QFileInfo(written).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    QFile::remove(written);
+    app.write("Plant/DeviceAccess.xml",
+              "<DeviceAccess><Identity>plant-7</Identity></DeviceAccess>");
+    const CliResult broken = runCli(job);
+    EXPECT_EQ(broken.exitCode, 2);
+    EXPECT_TRUE(broken.err.contains("DeviceAccess.xml")) << broken.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(written));
 }
 
 TEST(CliJob, RefusesBadArgumentsAndReportsAFailedWrite) {

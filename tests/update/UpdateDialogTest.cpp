@@ -166,6 +166,28 @@ TEST_F(UpdateDialogTest, ADeviceThatAnswersGetsTheJobAndTheUpdater) {
     EXPECT_FALSE(readBack()->isChecked());
 }
 
+// The project's device key goes into the job as the command-line tool puts it there.
+TEST_F(UpdateDialogTest, TheProjectsDeviceKeyGoesIntoTheJob) {
+    installUpdater();
+    app->echo.script = {FakeEchoClient::reply()};
+    const QString project = app->state().activeProjectFolder;
+    QDir().mkpath(project);
+    ASSERT_EQ(runCli({"device-key", project, "--identity", "plant-7", "--key", "C0FFEE"}).exitCode,
+              0);
+    show();
+    type({"127", "0", "0", "1"});
+    press("Btn_Update");
+
+    EXPECT_TRUE(app->boxes.shown.empty()) << app->boxes.texts().join('|').toStdString();
+    const QByteArray written = TempDir::read(jobFile());
+    EXPECT_TRUE(written.contains("<DTLS_PSK_Identity>plant-7</DTLS_PSK_Identity>"));
+    EXPECT_TRUE(written.contains("<DTLS_PSK_Key>C0FFEE</DTLS_PSK_Key>"));
+    const CliResult cli = runCli({"job", "--app-folder", dir.path(), "--project", project, "--ip",
+                                  "127.0.0.1", "--option", "0", "--read-back", "1"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    EXPECT_EQ(TempDir::read(jobFile()), written);
+}
+
 // What the dialog shows when the check fails; nothing is stored, written or started.
 struct FailedCheck {
     const char* name;

@@ -57,7 +57,7 @@ protected:
     UpdateJob job(UpdateOption option, bool readBack) const {
         return {
             dir.path(), dir.file("MASTER"), dir.file("PROJECTS/Plant 1"), "192.168.002.205", option,
-            readBack};
+            readBack,   std::nullopt};
     }
 
     pugi::xml_document written(const UpdateJob& job) const {
@@ -151,6 +151,28 @@ TEST_F(UpdateJobFile, SameInputsGiveIdenticalFilesAndNothingOfAnEarlierJobRemain
 TEST_F(UpdateJobFile, UnwritableFileIsReported) {
     QDir(dir.path()).mkdir("Ethernet_Update.xml");
     EXPECT_THROW(writeUpdateJobFile(job(UpdateOption::Firmware, true)), FileError);
+}
+
+// A job that carries the project's key names it after the operations and is created readable by
+// its owner alone (a replaced job keeps its mode, as every saved file does).
+TEST_F(UpdateJobFile, AProjectKeyGoesIntoAJobOnlyItsOwnerReads) {
+    const QString path = dir.file("Ethernet_Update.xml");
+    pugi::xml_document plain = written(job(UpdateOption::Firmware, true));
+    EXPECT_FALSE(plain.first_child().child("DTLS_PSK_Identity"));
+    EXPECT_FALSE(plain.first_child().child("DTLS_PSK_Key"));
+    ASSERT_TRUE(QFile::remove(path));
+
+    UpdateJob keyed = job(UpdateOption::Firmware, true);
+    keyed.deviceKey = DeviceKey{"plant-7", QByteArray::fromHex("00aBff")};
+    const pugi::xml_document doc = written(keyed);
+    const Children root = childrenOf(doc.first_child());
+    ASSERT_GE(root.size(), 2u);
+    EXPECT_EQ(root[root.size() - 3].first, "Operations");
+    EXPECT_EQ(root[root.size() - 2],
+              (std::pair<std::string, std::string>{"DTLS_PSK_Identity", "plant-7"}));
+    EXPECT_EQ(root.back(), (std::pair<std::string, std::string>{"DTLS_PSK_Key", "00ABFF"}));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST(UpdateOptionAt, NamesOnlyTheThreeListEntries) {

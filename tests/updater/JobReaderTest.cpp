@@ -25,8 +25,8 @@ protected:
     QByteArray job(UpdateOption option = UpdateOption::FirmwareAndConfiguration,
                    bool readBack = true,
                    const QString& address = QStringLiteral("192.168.002.205")) const {
-        UpdateJob job{dir.path(), dir.file("MASTER"), dir.file("project"), address, option,
-                      readBack};
+        UpdateJob job{dir.path(), dir.file("MASTER"), dir.file("project"), address,
+                      option,     readBack,           std::nullopt};
         pugi::xml_document doc;
         fillUpdateJob(doc, job);
         return xmlBytes(doc);
@@ -99,6 +99,58 @@ TEST_F(JobReaderTest, RefusesBadValuesNamingTheElement) {
             xml.replace("</Ethernet_Update>", "</Other>");
         EXPECT_TRUE(errorOf(xml).contains(c.named))
             << c.from << " -> " << c.to << ": " << errorOf(xml).toStdString();
+    }
+}
+
+// The key elements follow the operations, as the writer puts them.
+QByteArray withKey(QByteArray xml, const QByteArray& elements) {
+    return xml.replace("</Ethernet_Update>", elements + "</Ethernet_Update>");
+}
+
+TEST_F(JobReaderTest, ReadsAPreSharedKeyOfEveryAllowedLength) {
+    EXPECT_EQ(readUpdateJobText(job()).plan->deviceKey, std::nullopt);
+    const struct {
+        QByteArray identity;
+        QByteArray keyHex;
+    } cases[] = {{"p", "00"},
+                 {"plant-7", "00112233445566778899aabbccddeeff"},
+                 {QByteArray(128, 'i'), QByteArray(128, 'F')}};
+    for (const auto& c : cases) {
+        const UpdateJobReading reading = readUpdateJobText(withKey(
+            job(), "<DTLS_PSK_Identity>" + c.identity + "</DTLS_PSK_Identity><DTLS_PSK_Key>" +
+                       c.keyHex + "</DTLS_PSK_Key>"));
+        ASSERT_TRUE(reading.plan) << reading.error.toStdString();
+        ASSERT_TRUE(reading.plan->deviceKey);
+        EXPECT_EQ(reading.plan->deviceKey->identity, c.identity);
+        EXPECT_EQ(reading.plan->deviceKey->key, QByteArray::fromHex(c.keyHex));
+    }
+}
+
+TEST_F(JobReaderTest, RefusesAMalformedPreSharedKeyWithoutShowingIt) {
+    const QByteArray identity = "<DTLS_PSK_Identity>plant-7</DTLS_PSK_Identity>";
+    const auto key = [](const QByteArray& hex) {
+        return "<DTLS_PSK_Key>" + hex + "</DTLS_PSK_Key>";
+    };
+    const struct {
+        QByteArray elements;
+        const char* says;
+    } cases[] = {
+        {identity, "DTLS_PSK_Key is missing"},
+        {key("C0FFEE"), "DTLS_PSK_Identity is missing"},
+        {"<DTLS_PSK_Identity></DTLS_PSK_Identity>" + key("C0FFEE"), "the identity is empty"},
+        {"<DTLS_PSK_Identity>" + QByteArray(129, 'i') + "</DTLS_PSK_Identity>" + key("C0FFEE"),
+         "129 bytes, more than 128"},
+        {identity + key(""), "1 to 64 bytes"},
+        {identity + key("C0FFE"), "1 to 64 bytes"},
+        {identity + key(QByteArray(130, 'C')), "1 to 64 bytes"},
+        {identity + key("C0FFEEXX"), "not hexadecimal"},
+        {identity + key("C0 FF EE"), "not hexadecimal"},
+    };
+    for (const auto& c : cases) {
+        const QString error = errorOf(withKey(job(), c.elements));
+        EXPECT_TRUE(error.contains(c.says))
+            << c.elements.constData() << ": " << error.toStdString();
+        EXPECT_FALSE(error.contains("C0FF")) << error.toStdString();
     }
 }
 

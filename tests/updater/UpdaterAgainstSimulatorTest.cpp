@@ -72,6 +72,82 @@ INSTANTIATE_TEST_SUITE_P(, UpdateEveryOption,
                                     (param.param.readBack ? "ReadBack" : "NoReadBack");
                          });
 
+// The updater and the simulator with and without a pre-shared key: DTLS when both hold the
+// same key, and a message of its own with exit code 7 for every way they can disagree.
+constexpr char DeviceKeyHex[] = "00112233445566778899AABBCCDDEEFF";
+constexpr char OtherKeyHex[] = "00112233445566778899AABBCCDDEEF0";
+
+struct KeyCase {
+    const char* name;
+    const char* projectIdentity; // nullptr: the project has no key
+    QStringList simulatorArgs;
+    int exitCode;
+    const char* says;
+};
+
+class UpdateWithPreSharedKey : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(UpdateWithPreSharedKey, WorksOnlyWhenBothHoldTheSameKey) {
+    const KeyCase& c = GetParam();
+    const UpdateRig rig;
+    if (c.projectIdentity)
+        rig.setDeviceKey(c.projectIdentity, DeviceKeyHex);
+    DevSim sim(c.simulatorArgs);
+    rig.writeJob(sim.address(), 0, true);
+    const ProgramRun run = rig.update();
+    EXPECT_EQ(run.exitCode, c.exitCode) << describe(run);
+    const QString said = run.exitCode == 0 ? run.out : run.err;
+    EXPECT_TRUE(said.contains(c.says)) << describe(run);
+    EXPECT_FALSE((run.out + run.err).contains(DeviceKeyHex, Qt::CaseInsensitive));
+    EXPECT_EQ(sim.stop(), 0);
+    if (c.exitCode == 0)
+        expectMemoryHolds(sim, rig, 0);
+    else
+        EXPECT_EQ(sim.memoryFiles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , UpdateWithPreSharedKey,
+    testing::Values(KeyCase{"RightKey",
+                            "plant-7",
+                            {"--psk-identity", "plant-7", "--psk-key", DeviceKeyHex},
+                            0,
+                            "Update completed"},
+                    KeyCase{"WrongKey",
+                            "plant-7",
+                            {"--psk-identity", "plant-7", "--psk-key", OtherKeyHex},
+                            7,
+                            "refused the pre-shared key of identity \"plant-7\" (wrong key)"},
+                    KeyCase{"WrongIdentity",
+                            "plant-8",
+                            {"--psk-identity", "plant-7", "--psk-key", DeviceKeyHex},
+                            7,
+                            "the device refused the pre-shared key of identity \"plant-8\""},
+                    KeyCase{"NoKeyAgainstAKeyedDevice",
+                            nullptr,
+                            {"--psk-identity", "plant-7", "--psk-key", DeviceKeyHex},
+                            7,
+                            "accepts only DTLS with a pre-shared key, and the job holds none"},
+                    KeyCase{"KeyAgainstAPlainDevice",
+                            "plant-7",
+                            {},
+                            7,
+                            "answers plain CoAP without DTLS, but the job holds a pre-shared key"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The handshake's lost flights are repeated in real time although libcoap's clock runs fast.
+TEST(UpdateEndToEnd, DtlsHandshakeAndTransferSurviveLoss) {
+    const UpdateRig rig;
+    rig.setDeviceKey("plant-7", DeviceKeyHex);
+    DevSim sim(
+        {"--psk-identity", "plant-7", "--psk-key", DeviceKeyHex, "--loss", "0.15", "--seed", "5"});
+    rig.writeJob(sim.address(), 0, true);
+    const ProgramRun run = rig.update();
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(sim.stop(), 0);
+    expectMemoryHolds(sim, rig, 0);
+}
+
 TEST(UpdateEndToEnd, ByteExactThroughLossDuplicationAndReordering) {
     const UpdateRig rig;
     DevSim sim({"--loss", "0.2", "--duplicate", "0.1", "--reorder", "0.1", "--seed", "7"});
