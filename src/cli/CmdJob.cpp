@@ -91,7 +91,7 @@ extern const Command JobCommand{
     "job", "--app-folder DIR --project PROJECT_DIR --ip ADDRESS --option 0|1|2 --read-back 0|1",
     "write DIR/Ethernet_Update.xml as the update dialog does\n"
     "      (option 0 firmware + configuration, 1 firmware, 2 configuration; with the project's\n"
-    "      device key, if it has one, the file is readable by its owner only)",
+    "      device key, if it has one, a new file is readable by its owner only)",
     &runJob};
 
 } // namespace vaduvizu::cli

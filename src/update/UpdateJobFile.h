@@ -38,8 +38,8 @@ inline constexpr char FirmwareFileName[] = "SimV3U58.sim";
 void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job);
 
 // The work of the update dialog's Compile_XML_Parameter_New_Boot: replaces Ethernet_Update.xml
-// in the application folder with the job; returns its path. A job holding a key is readable by
-// its owner only.
+// in the application folder with the job; returns its path. A job holding a key is created
+// readable by its owner only (a replaced job keeps its mode).
 // Throws FileError when the file cannot be written.
 QString writeUpdateJobFile(const UpdateJob& job);
 
