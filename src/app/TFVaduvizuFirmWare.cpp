@@ -26,10 +26,13 @@
 #include "widgets/PictureIcons.h"
 #include "widgets/UserInputBlocker.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -49,7 +52,8 @@ constexpr int StepButtonLeft = 80;
 constexpr QSize StepButtonSize(170, 36);
 constexpr QSize PictureButtonSize(50, 50);
 
-// The button beside Step 2 that opens the network server registration.
+// The network server registration: an entry of Step 2's context menu and a shortcut of the
+// window, so the specified buttons and their keyboard order stay as they are.
 constexpr int TextRegisterDevice = 2908;
 constexpr int TextRegisterDeviceHint = 2909;
 
@@ -179,7 +183,6 @@ void TFVaduvizuFirmWare::createControls() {
     Btn_New = stepButton("Btn_New", 1, StepButtonLeft);
     Btn_Open = stepButton("Btn_Open", 1, 258);
     Btn_Prm_Gen = stepButton("Btn_Prm_Gen", 2, StepButtonLeft);
-    Btn_Register = stepButton("Btn_Register", 2, 258);
     Btn_LoRaWAN_Access = stepButton("Btn_LoRaWAN_Access", 3, StepButtonLeft);
     Btn_CreateBin = stepButton("Btn_CreateBin", 4, StepButtonLeft);
 
@@ -192,8 +195,24 @@ void TFVaduvizuFirmWare::createControls() {
                       QFrame::HLine);
 
     for (QPushButton* button : {Btn_New, Btn_Open, Btn_Close, Btn_Info, Btn_Opz, Btn_Prm_Gen,
-                                Btn_Register, Btn_LoRaWAN_Access, Btn_CreateBin})
+                                Btn_LoRaWAN_Access, Btn_CreateBin})
         connect(button, &QPushButton::clicked, this, &TFVaduvizuFirmWare::Btn_Click);
+
+    A_Register = new QAction(this);
+    A_Register->setObjectName(QStringLiteral("A_Register"));
+    A_Register->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    A_Register->setShortcutContext(Qt::WindowShortcut);
+    addAction(A_Register);
+    connect(A_Register, &QAction::triggered, this, &TFVaduvizuFirmWare::Register_Device);
+    Btn_Prm_Gen->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Btn_Prm_Gen, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* const menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("M_Step_2"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(Btn_Prm_Gen->text(), Btn_Prm_Gen, &QPushButton::click);
+        menu->addAction(A_Register);
+        menu->popup(Btn_Prm_Gen->mapToGlobal(at));
+    });
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -230,8 +249,8 @@ void TFVaduvizuFirmWare::Set_Lang() {
     Btn_Open->setText(texts[16]);
     Btn_CreateBin->setText(texts[17]);
     Btn_Prm_Gen->setText(texts[20]);
-    Btn_Register->setText(texts[TextRegisterDevice]);
-    Btn_Register->setToolTip(texts[TextRegisterDeviceHint]);
+    A_Register->setText(texts[TextRegisterDevice]);
+    A_Register->setToolTip(texts[TextRegisterDeviceHint]);
     Btn_LoRaWAN_Access->setText(texts[21]);
     Show_Active_Project();
     Btn_New->setToolTip(texts[22]);
@@ -322,13 +341,20 @@ void TFVaduvizuFirmWare::Btn_Click() {
             m_context.boxes.error(this, m_context.texts[18]);
         } else if (button == Btn_Prm_Gen) {
             m_parGen->exec();
-        } else if (button == Btn_Register) {
-            m_registration->exec();
         } else if (button == Btn_LoRaWAN_Access) {
             m_loraAccess->exec();
         } else if (button == Btn_CreateBin) {
             Update_Device();
         }
+    });
+}
+
+void TFVaduvizuFirmWare::Register_Device() {
+    guarded(this, m_context.boxes, [this] {
+        if (!m_context.state.hasActiveProject())
+            m_context.boxes.error(this, m_context.texts[18]);
+        else
+            m_registration->exec();
     });
 }
 

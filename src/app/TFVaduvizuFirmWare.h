@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -81,6 +82,8 @@ private:
     void FormCreate(const FolderLayout& folders);
     void createControls();
     void Btn_Click();
+    // Opens the network server registration of the active project (Step 2's context menu, Ctrl+R).
+    void Register_Device();
     void Create_New_Project();
     void Open_Project();
     // Step 4: payload check, images compiled into the project's bin folder, update dialog.
@@ -115,9 +118,9 @@ private:
     QPushButton* Btn_New = nullptr;
     QPushButton* Btn_Open = nullptr;
     QPushButton* Btn_Prm_Gen = nullptr;
-    QPushButton* Btn_Register = nullptr; // beside Step 2: the device on a network server
     QPushButton* Btn_LoRaWAN_Access = nullptr;
     QPushButton* Btn_CreateBin = nullptr;
+    QAction* A_Register = nullptr; // the device on a network server
     ClickableLabel* L_Maker_Link = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* Timer_Update = nullptr;

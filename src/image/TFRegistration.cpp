@@ -9,6 +9,7 @@
 #include "platform/MessageBoxes.h"
 #include "rules/Project.h"
 #include "texts/TextTable.h"
+#include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/NamedChild.h"
@@ -143,6 +144,7 @@ void TFRegistration::Set_Lang() {
     Btn_Export->setToolTip(t[TextExportHint]);
     Btn_Close->setText(t[TextClose]);
     Btn_Close->setToolTip(t[TextCloseHint]);
+    nameInputsByTheirLabels(*this);
 }
 
 void TFRegistration::FormShow() {

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -301,13 +303,9 @@ TEST_F(MainWindowTest, EachButtonOpensItsWindow) {
         const char* button;
         const char* dialog;
     };
-    const Case cases[] = {{"Btn_New", "TFNew_Project"},
-                          {"Btn_Open", "TFOpenConf"},
-                          {"Btn_Info", "TFAbout"},
-                          {"Btn_Opz", "TFSoftOptions"},
-                          {"Btn_Prm_Gen", "TFParGen"},
-                          {"Btn_Register", "TFRegistration"},
-                          {"Btn_LoRaWAN_Access", "TFLoRa_Set_Access"},
+    const Case cases[] = {{"Btn_New", "TFNew_Project"}, {"Btn_Open", "TFOpenConf"},
+                          {"Btn_Info", "TFAbout"},      {"Btn_Opz", "TFSoftOptions"},
+                          {"Btn_Prm_Gen", "TFParGen"},  {"Btn_LoRaWAN_Access", "TFLoRa_Set_Access"},
                           {"Btn_CreateBin", "TFBoot"}};
     for (const Case& c : cases) {
         QString opened;
@@ -318,6 +316,41 @@ TEST_F(MainWindowTest, EachButtonOpensItsWindow) {
     EXPECT_TRUE(app.boxes.shown.empty());
     EXPECT_EQ(app.state().activeProjectName, "Plant") << "cancelled dialogs change nothing";
     EXPECT_EQ(TempDir::read(settingsPath()), settings) << "cancelled options write nothing";
+}
+
+// The registration window has no button of its own: it opens from Step 2's context menu and
+// from Ctrl+R, and without an open configuration says so as the step buttons do.
+TEST_F(MainWindowTest, RegisterDeviceOpensFromStep2sContextMenuAndCtrlR) {
+    QDir().mkpath(dir.file("PROJECTS/Plant"));
+    dir.write("Vaduvizu.xml", settingsXml("Plant", "0", "0"));
+    StartedApp& app = start();
+    app.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+
+    QString opened;
+    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
+    QTest::keyClick(&app.window(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(opened, "TFRegistration") << "Ctrl+R";
+
+    auto* step2 = app.find<QPushButton>("Btn_Prm_Gen");
+    emit step2->customContextMenuRequested(QPoint(5, 5));
+    auto* menu = app.window().findChild<QMenu*>("M_Step_2");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), app.texts()[20]);
+    EXPECT_EQ(menu->actions()[1]->text(), app.texts()[2908]);
+    opened.clear();
+    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(opened, "TFRegistration") << "context menu";
+    menu->close();
+    EXPECT_TRUE(app.boxes.shown.empty());
+
+    app.state().activeProjectName.clear();
+    app.state().activeProjectFolder.clear();
+    app.window().findChild<QAction*>("A_Register")->trigger();
+    ASSERT_EQ(app.boxes.shown.size(), 1u);
+    EXPECT_EQ(app.boxes.shown[0].text, app.texts()[18]);
 }
 
 TEST_F(MainWindowTest, ClosingByAnyMeansWritesTheSettings) {
