@@ -12,10 +12,12 @@ extern const Command CheckCommand;
 extern const Command BuildCommand;
 extern const Command JobCommand;
 extern const Command InspectCommand;
+extern const Command ReviewCommand;
 
 // Listed by address: the commands are defined in other files.
 static const Command* const Commands[] = {
-    &TextsCommand, &LintLanguageCommand, &CheckCommand, &BuildCommand, &JobCommand, &InspectCommand,
+    &TextsCommand, &LintLanguageCommand, &CheckCommand,  &BuildCommand,
+    &JobCommand,   &InspectCommand,      &ReviewCommand,
 };
 
 static void printUsage(QTextStream& stream) {

@@ -150,5 +150,7 @@ inline constexpr int TextUplinkRow = 1268;    // "Uplink row %1"
 inline constexpr int TextDownlinkRow = 1269;  // "Downlink row %1"
 inline constexpr int TextUplinkRows = 1270;   // "Uplink rows %1"
 inline constexpr int TextDownlinkRows = 1271; // "Downlink rows %1"
+inline constexpr int TextNoFindings = 1277;
+inline constexpr int TextDataRateUnknown = 1281; // "The band %1 has no data rate %2: ..."
 
 } // namespace vaduvizu
