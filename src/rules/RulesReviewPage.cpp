@@ -30,9 +30,12 @@ constexpr int LaneHeight = 22;
 constexpr int PictureMargin = 6;
 constexpr int ScaleHeight = 16;
 constexpr int LegendHeight = 18;
+constexpr int ScaleRoom = 24; // right of the lanes, for the last number of the scale
 
-constexpr int BarLineHeight = 30;
-constexpr int BarTextWidth = 430;
+constexpr int BarTextHeight = 16;
+constexpr int BarHeight = 7;
+constexpr int BarLineHeight = BarTextHeight + 2 * BarHeight + 8;
+constexpr double LimitAt = 0.8; // of a bar's width
 
 std::size_t laneIndex(RuleList list) {
     return list == RuleList::Uplink ? 0 : 1;
@@ -80,7 +83,7 @@ void DataAreaPicture::setLaneNames(const QString& uplink, const QString& downlin
 
 QRect DataAreaPicture::laneRect(RuleList list) const {
     const int top = PictureMargin + static_cast<int>(laneIndex(list)) * (LaneHeight + 4);
-    return {LaneNameWidth, top, width() - LaneNameWidth - PictureMargin, LaneHeight};
+    return {LaneNameWidth, top, width() - LaneNameWidth - ScaleRoom, LaneHeight};
 }
 
 int DataAreaPicture::xOf(int byte) const {
@@ -211,15 +214,18 @@ void AirTimeBars::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const DataRateFigures& figures = m_review.figures;
     const ReviewLimits& limits = m_review.limits;
-    // Time on air against the longest frame (or the longest rule), share against the duty
-    // cycle (or 1 %): the limit stands at four fifths of the bar's width.
-    double longest = limits.dwellMs.value_or(0);
-    for (const UplinkAirTime& air : figures.uplinks)
+    // Each limit stands at four fifths of its bar; without a limit the largest figure does.
+    double longest = 0;
+    double largestShare = 0;
+    for (const UplinkAirTime& air : figures.uplinks) {
         longest = std::max(longest, air.timeOnAirMs);
-    const double timeScale = limits.dwellMs ? *limits.dwellMs / 0.8 : std::max(longest, 1.0);
-    const double shareScale = limits.dutyCyclePercent.value_or(1) / 0.8;
-    const int barLeft = std::min(BarTextWidth, width() / 2);
-    const int barWidth = width() - barLeft - PictureMargin;
+        largestShare = std::max(largestShare, air.dutyCyclePercent.value_or(0));
+    }
+    const double timeScale = limits.dwellMs.value_or(std::max(longest, 1.0)) / LimitAt;
+    const double shareScale =
+        limits.dutyCyclePercent.value_or(std::max(largestShare, 0.001)) / LimitAt;
+    const int barWidth = width() - 2 * PictureMargin;
+    const int limitX = PictureMargin + static_cast<int>(LimitAt * barWidth);
     const QRect visible = event->rect();
     for (std::size_t k = 0; k < figures.uplinks.size(); ++k) {
         const int top = static_cast<int>(k) * BarLineHeight;
@@ -227,25 +233,28 @@ void AirTimeBars::paintEvent(QPaintEvent* event) {
             continue;
         const UplinkAirTime& air = figures.uplinks[k];
         painter.setPen(palette().text().color());
-        painter.drawText(QRect(PictureMargin, top, barLeft - 2 * PictureMargin, BarLineHeight),
+        painter.drawText(QRect(PictureMargin, top, barWidth, BarTextHeight),
                          Qt::AlignVCenter | Qt::AlignLeft,
                          painter.fontMetrics().elidedText(m_lines.value(static_cast<int>(k)),
-                                                          Qt::ElideRight, barLeft));
-        const auto bar = [&](int y, double value, double scale, bool over) {
+                                                          Qt::ElideRight, barWidth));
+        const auto bar = [&](int y, double value, double scale, bool over, bool limited) {
             const int length = std::clamp(static_cast<int>(value / scale * barWidth), 1, barWidth);
-            painter.fillRect(QRect(barLeft, y, barWidth, 9), palette().alternateBase());
-            painter.fillRect(QRect(barLeft, y, length, 9), over ? OverlapColour : UplinkColour);
+            painter.fillRect(QRect(PictureMargin, y, barWidth, BarHeight),
+                             palette().alternateBase());
+            painter.fillRect(QRect(PictureMargin, y, length, BarHeight),
+                             over ? OverlapColour : UplinkColour);
+            if (limited) {
+                painter.setPen(QPen(LimitColour, 2));
+                painter.drawLine(limitX, y - 1, limitX, y + BarHeight);
+            }
         };
-        bar(top + 5, air.timeOnAirMs, timeScale,
-            limits.dwellMs && air.timeOnAirMs > *limits.dwellMs);
+        const int timeTop = top + BarTextHeight + 1;
+        bar(timeTop, air.timeOnAirMs, timeScale,
+            limits.dwellMs && air.timeOnAirMs > *limits.dwellMs, limits.dwellMs.has_value());
         if (air.dutyCyclePercent)
-            bar(top + 16, *air.dutyCyclePercent, shareScale,
-                limits.dutyCyclePercent &&
-                    figures.totalDutyCyclePercent > *limits.dutyCyclePercent);
-        // The limit's mark.
-        painter.setPen(QPen(LimitColour, 2));
-        const int limitX = barLeft + static_cast<int>(0.8 * barWidth);
-        painter.drawLine(limitX, top + 3, limitX, top + 27);
+            bar(timeTop + BarHeight + 2, *air.dutyCyclePercent, shareScale,
+                limits.dutyCyclePercent && figures.totalDutyCyclePercent > *limits.dutyCyclePercent,
+                limits.dutyCyclePercent.has_value());
     }
 }
 

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -146,6 +147,14 @@ int main(int argc, char** argv) {
     for (QDialog* dialog :
          startup.mainWindow().findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
         allSaved &= render(*dialog, output + QLatin1Char('/') + dialog->objectName() + ".png", out);
+    // The rules editor once more, on its review page.
+    if (auto* rules = startup.mainWindow().findChild<QDialog*>(QStringLiteral("TFLoRa_Set_Access"),
+                                                               Qt::FindDirectChildrenOnly)) {
+        rules->show();
+        auto* pages = rules->findChild<QTabWidget*>(QStringLiteral("PC_LoRa"));
+        pages->setCurrentWidget(rules->findChild<QWidget*>(QStringLiteral("TS_LoRa_Review")));
+        allSaved &= render(*rules, output + QStringLiteral("/TFLoRa_Set_Access-review.png"), out);
+    }
     out.flush();
     return allSaved ? 0 : 1;
 }
