@@ -391,18 +391,36 @@ void RulesReviewPage::showSummary() {
 }
 
 void RulesReviewPage::showFindings() {
-    SL_Findings->clear();
-    if (m_review.findings.empty()) {
-        auto* item = new QListWidgetItem(m_texts[TextNoFindings], SL_Findings);
-        item->setFlags(Qt::ItemIsEnabled);
-        return;
-    }
-    for (const ReviewFinding& finding : m_review.findings) {
-        auto* item = new QListWidgetItem(findingText(finding, m_texts), SL_Findings);
-        item->setData(Qt::UserRole, static_cast<int>(finding.table));
-        item->setData(Qt::UserRole + 1, finding.rows.front());
-        item->setToolTip(QLatin1String(findingCodeName(finding.code)));
+    // Items that stay as they were are left alone: laying out hundreds of wrapped texts again
+    // after every typed cell would cost more than the review itself.
+    struct Shown {
+        QString text;
+        QVariant list;
+        int row = 0;
+        QString code;
+    };
+    std::vector<Shown> shown;
+    for (const ReviewFinding& finding : m_review.findings)
+        shown.push_back({findingText(finding, m_texts), static_cast<int>(finding.table),
+                         finding.rows.front(), QLatin1String(findingCodeName(finding.code))});
+    if (shown.empty())
+        shown.push_back({m_texts[TextNoFindings], QVariant(), 0, QString()});
+    const int count = static_cast<int>(shown.size());
+    while (SL_Findings->count() > count)
+        delete SL_Findings->takeItem(SL_Findings->count() - 1);
+    for (int k = 0; k < count; ++k) {
+        QListWidgetItem* item = SL_Findings->item(k);
+        if (!item)
+            item = new QListWidgetItem(SL_Findings);
+        const Shown& finding = shown[static_cast<std::size_t>(k)];
+        if (item->text() != finding.text)
+            item->setText(finding.text);
+        if (item->data(Qt::UserRole) != finding.list)
+            item->setData(Qt::UserRole, finding.list);
+        if (item->data(Qt::UserRole + 1).toInt() != finding.row)
+            item->setData(Qt::UserRole + 1, finding.row);
+        if (item->toolTip() != finding.code)
+            item->setToolTip(finding.code);
     }
 }
-
 } // namespace vaduvizu
