@@ -153,10 +153,13 @@ void DataAreaPicture::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(current.adjusted(-1, -2, 1, 2));
     }
-    // The scale below the lanes, every 256 bytes.
+    // The scale below the lanes, every 256 bytes (or a multiple, for rules far beyond 1536).
     const int scaleTop = laneRect(RuleList::Downlink).bottom() + 4;
     painter.setPen(palette().text().color());
-    for (int byte = 0; byte <= m_lastByte; byte += 256) {
+    int step = 256;
+    while (m_lastByte / step > 8)
+        step *= 2;
+    for (int byte = 0; byte <= m_lastByte; byte += step) {
         const int x = xOf(byte);
         painter.drawLine(x, scaleTop, x, scaleTop + 3);
         painter.drawText(QRect(x - 30, scaleTop + 3, 60, ScaleHeight), Qt::AlignHCenter,

@@ -89,6 +89,9 @@ TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& context, QWidget* parent, Creat
 // The grids and their models show the tables of m_model, which dies before the child widgets
 // would: they go first.
 TFLoRa_Set_Access::~TFLoRa_Set_Access() {
+    // Pages going away must not reach the row buttons or the review page.
+    if (PC_LoRa)
+        PC_LoRa->disconnect(this);
     delete PC_LoRa;
     delete m_uplinkModel;
     delete m_downlinkModel;
@@ -121,7 +124,7 @@ void TFLoRa_Set_Access::FormCreate() {
     TS_LoRa_Review->selectRow = [this](RuleList list, int row) { selectReviewedRow(list, row); };
     for (const auto& [grid, list] : {std::pair{ACG_LoRa_Uplink, RuleList::Uplink},
                                      std::pair{ACG_LoRa_Downlink, RuleList::Downlink}})
-        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, TS_LoRa_Review,
                 [this, list](const QModelIndex& current) {
                     TS_LoRa_Review->setCurrentRow(list, GridTableModel::gridRow(current));
                 });
