@@ -11,7 +11,9 @@
 // on its review page; the byte count of a timer rule typed into the uplink table (so the totals
 // and the texts of the findings that name them change) until the page has painted its picture
 // again, and alternately the same typing on the uplink page until the grid has painted.
-// Goal: refresh median < 16 ms. Counters: refresh_ms, grid_ms and their ratio.
+// The findings list lays its items out in batches, so items far down the list may be laid out
+// after this first paint, between later events. Goal: refresh median < 16 ms. Counters:
+// refresh_ms, grid_ms and their ratio.
 #include "WindowsBenchmarkMain.h"
 #include "grid/GridTableModel.h"
 #include "parameters/ParGenForm.h"

@@ -281,6 +281,9 @@ RulesReviewPage::RulesReviewPage(const TextTable& texts, QWidget* parent)
     L_Review_Findings = namedChild<QLabel>(this, QStringLiteral("L_Review_Findings"));
     SL_Findings = namedChild<QListWidget>(this, QStringLiteral("SL_Findings"));
     SL_Findings->setWordWrap(true);
+    // Hundreds of wrapped findings are laid out a batch at a time, the first ones first.
+    SL_Findings->setLayoutMode(QListView::Batched);
+    SL_Findings->setBatchSize(20);
     connect(SL_Findings, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const QVariant list = item->data(Qt::UserRole);
         if (list.isValid() && selectRow)
