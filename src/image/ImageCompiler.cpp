@@ -64,20 +64,6 @@ private:
     QString m_path;
 };
 
-std::int32_t integerOr(std::optional<std::string_view> text, std::int32_t fallback) {
-    return text ? decimalInteger(*text).value_or(fallback) : fallback;
-}
-
-bool isY(std::string_view text) {
-    return text == "Y" || text == "y";
-}
-
-// A trigger is set when its text, upper-cased but not trimmed, is "Y".
-std::uint8_t triggerBit(const RuleTexts& rule, RuleAttribute trigger, std::uint8_t bit) {
-    const std::optional<std::string_view> text = rule.text(trigger);
-    return text && isY(*text) ? bit : 0;
-}
-
 // Fills table from the rules of list in file order; returns the number of entries in use.
 std::uint16_t readRuleList(const RulesFileTexts& file, RuleList list, bool variablePort,
                            std::span<RuleEntry, RuleTableEntries> table, const QString& path) {
@@ -91,20 +77,17 @@ std::uint16_t readRuleList(const RulesFileTexts& file, RuleList list, bool varia
                                "the rules image can carry. No image was built.")
                     .arg(nativePath(path), QLatin1String(ruleListName(list)))
                     .arg(table.size()));
+        const DeviceRule device = compilerRule(rule, list, variablePort);
         RuleEntry& entry = table[count++];
-        entry.startByte =
-            static_cast<std::uint16_t>(integerOr(rule.text(RuleAttribute::StartByte), 0));
-        entry.numBytes =
-            static_cast<std::uint16_t>(integerOr(rule.text(RuleAttribute::NumByte), 0));
+        entry.startByte = device.startByte;
+        entry.numBytes = device.numBytes;
         if (list == RuleList::Uplink) {
-            entry.triggers = triggerBit(rule, RuleAttribute::OnChange, TriggerOnChange) |
-                             triggerBit(rule, RuleAttribute::OnCMD, TriggerOnCommand) |
-                             triggerBit(rule, RuleAttribute::OnTimer, TriggerOnTimer);
-            entry.time = static_cast<std::uint32_t>(integerOr(rule.text(RuleAttribute::Time), 30));
+            entry.triggers = static_cast<std::uint8_t>((device.onChange ? TriggerOnChange : 0) |
+                                                       (device.onCommand ? TriggerOnCommand : 0) |
+                                                       (device.onTimer ? TriggerOnTimer : 0));
+            entry.time = device.time;
         }
-        entry.framePort = variablePort ? static_cast<std::uint8_t>(integerOr(
-                                             rule.text(RuleAttribute::FPort), DefaultFramePort))
-                                       : DefaultFramePort;
+        entry.framePort = device.framePort;
     }
     return static_cast<std::uint16_t>(count);
 }
@@ -144,10 +127,10 @@ void ImageCompiler::Read_Parameter_File(const Project& project) {
     const ParameterReading file(values, path);
     LoRaWANSettings& lora = m_rules.header;
 
-    lora.bandCode = Get_Band_Code(file.text(E::LoRa_RF_Band));
+    lora.bandCode = compilerBandCode(values);
     lora.networkType = Get_Network_Type(file.text(E::LoRa_Network_Type));
-    lora.adaptiveDataRate = file.byte(E::LoRa_Adaptive_DataRate, 0);
-    lora.dataRate = dataRateNumber(file.text(E::LoRa_DataRate));
+    lora.adaptiveDataRate = compilerAdaptiveDataRate(values);
+    lora.dataRate = compilerDataRate(values);
     lora.confirmed = Get_Transmission_Type(file.text(E::LoRa_Transmission_Type));
     lora.payloadSize = compilerPayloadSize(values);
     file.hex(E::LoRa_JoinEUI, lora.joinEui);

@@ -1,8 +1,6 @@
 #include "image/ImageConversions.h"
 
-#include "common/DecimalNumber.h"
 #include "common/TextReading.h"
-#include "parameters/RegionalPlan.h"
 
 #include <array>
 
@@ -14,17 +12,6 @@ struct NamedCode {
     const char* name;
     std::uint8_t code;
 };
-
-// Band names as the compiler compares them, after trimming and upper-casing.
-constexpr std::array<NamedCode, 7> Bands{{
-    {"AS923", 0},
-    {"AU915", 1},
-    {"EU868", 5},
-    {"KR920", 6},
-    {"IN865", 7},
-    {"US915", 8},
-    {"US915-HYBRID", 9},
-}};
 
 std::uint8_t codeOf(std::span<const NamedCode> table, const QString& text) {
     const QString key = upperAscii(trimmedText(text));
@@ -47,10 +34,6 @@ int hexDigit(QChar c) {
 
 } // namespace
 
-std::uint8_t Get_Band_Code(const QString& text) {
-    return codeOf(Bands, text);
-}
-
 std::uint8_t Get_Network_Type(const QString& text) {
     static constexpr std::array<NamedCode, 2> Types{{{"PRIVATE", 0}, {"PUBLIC", 1}}};
     return codeOf(Types, text);
@@ -67,14 +50,6 @@ std::uint8_t Get_Activation_Method(const QString& text) {
 std::uint8_t Get_Transmission_Type(const QString& text) {
     // Compared exactly: letter case and blanks count.
     return text == QLatin1String("Confirmed") ? 1 : 0;
-}
-
-std::uint8_t dataRateNumber(const QString& text) {
-    const qsizetype dash = text.indexOf(u'-');
-    if (dash < 0)
-        return 0;
-    const std::optional<std::int32_t> number = decimalInteger(trimmedText(text.left(dash)));
-    return number ? static_cast<std::uint8_t>(*number) : 0;
 }
 
 QString Pad_Zero(const QString& text, int digits) {
@@ -94,14 +69,6 @@ void Hex_To_Bytes(const QString& text, std::span<std::uint8_t> field) {
         }
         field[i] = (high < 0 || low < 0) ? 0 : static_cast<std::uint8_t>(high * 16 + low);
     }
-}
-
-QString bandName(std::uint8_t code) {
-    // The names as the communication parameters dialog lists and writes them.
-    for (const RegionalBand& band : regionalPlan())
-        if (Get_Band_Code(band.name) == code)
-            return band.name;
-    return {};
 }
 
 } // namespace vaduvizu::image

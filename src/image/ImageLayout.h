@@ -33,9 +33,6 @@ inline constexpr std::uint8_t TriggerOnChange = 0x01;
 inline constexpr std::uint8_t TriggerOnCommand = 0x02;
 inline constexpr std::uint8_t TriggerOnTimer = 0x04;
 
-// The frame port every rule gets while the frame port is fixed.
-inline constexpr std::uint8_t DefaultFramePort = 2;
-
 // Little-endian helpers: every multi-byte number of both images is unsigned, low byte first.
 inline void putLe16(std::span<std::uint8_t> bytes, std::size_t offset, std::uint16_t value) {
     bytes[offset] = static_cast<std::uint8_t>(value);

@@ -4,6 +4,7 @@
 #include "image/ImageConversions.h"
 #include "image/ImageLayout.h"
 #include "image/ParameterRecord.h"
+#include "parameters/RegionalPlan.h"
 
 #include <algorithm>
 

@@ -1,5 +1,11 @@
 #include "parameters/RegionalPlan.h"
 
+#include "common/DecimalNumber.h"
+#include "common/TextReading.h"
+
+#include <QRegularExpression>
+#include <array>
+
 namespace vaduvizu {
 
 namespace {
@@ -150,6 +156,66 @@ int Find_Max_PayLoad(const QString& bandText, const QString& dataRateText) {
 void Set_Max_Payload_Size(const QString& bandText, const QString& dataRateText,
                           QString& payloadBox) {
     payloadBox = QString::number(Find_Max_PayLoad(bandText, dataRateText));
+}
+
+namespace {
+
+struct BandCode {
+    const char* name; // as the compiler compares it, after trimming and upper-casing
+    std::uint8_t code;
+};
+
+constexpr std::array<BandCode, 7> BandCodes{{
+    {"AS923", 0},
+    {"AU915", 1},
+    {"EU868", 5},
+    {"KR920", 6},
+    {"IN865", 7},
+    {"US915", 8},
+    {"US915-HYBRID", 9},
+}};
+
+} // namespace
+
+std::uint8_t Get_Band_Code(const QString& text) {
+    const QString key = upperAscii(trimmedText(text));
+    for (const BandCode& entry : BandCodes)
+        if (key == QLatin1String(entry.name))
+            return entry.code;
+    return 0;
+}
+
+QString bandName(std::uint8_t code) {
+    // The names as the communication parameters dialog lists and writes them.
+    for (const RegionalBand& band : regionalPlan())
+        if (Get_Band_Code(band.name) == code)
+            return band.name;
+    return {};
+}
+
+std::uint8_t dataRateNumber(const QString& text) {
+    const qsizetype dash = text.indexOf(u'-');
+    if (dash < 0)
+        return 0;
+    const std::optional<std::int32_t> number = decimalInteger(trimmedText(text.left(dash)));
+    return number ? static_cast<std::uint8_t>(*number) : 0;
+}
+
+std::optional<Modulation> modulationOf(const DataRateItem& item) {
+    if (item.text.contains(QLatin1String("FSK:")))
+        return Modulation{true, 0, 0};
+    static const QRegularExpression lora(QStringLiteral("LoRa: SF(\\d+)/(\\d+)kHz"));
+    const QRegularExpressionMatch match = lora.match(item.text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return Modulation{false, match.captured(1).toInt(), match.captured(2).toInt() * 1000};
+}
+
+const DataRateItem* findDataRate(const RegionalBand& band, int number) {
+    for (const DataRateItem& item : band.dataRates)
+        if (item.number == number)
+            return &item;
+    return nullptr;
 }
 
 } // namespace vaduvizu

@@ -2,6 +2,7 @@
 
 #include "common/DecimalNumber.h"
 #include "common/TextReading.h"
+#include "parameters/RegionalPlan.h"
 
 #include <limits>
 
@@ -51,6 +52,21 @@ int editorPayloadSize(const ParameterValues& values) {
     return static_cast<int>(number);
 }
 
+std::uint8_t compilerBandCode(const ParameterValues& values) {
+    return values.fileFound() ? Get_Band_Code(values.textOr(ParameterElement::LoRa_RF_Band, {}))
+                              : 0;
+}
+
+std::uint8_t compilerDataRate(const ParameterValues& values) {
+    return values.fileFound() ? dataRateNumber(values.textOr(ParameterElement::LoRa_DataRate, {}))
+                              : 6;
+}
+
+std::uint8_t compilerAdaptiveDataRate(const ParameterValues& values) {
+    const std::optional<QString> text = values.text(ParameterElement::LoRa_Adaptive_DataRate);
+    return static_cast<std::uint8_t>(text ? decimalInteger(*text).value_or(0) : 0);
+}
+
 bool compilerVariableFramePort(const ParameterValues& values) {
     return upperAscii(trimmedText(values.textOr(ParameterElement::LoRa_FPort, QString()))) ==
            u"VARIABLE";
@@ -75,6 +91,39 @@ bool payloadCheckEnable(const RuleTexts& rule) {
 
 bool editorEnable(const QString& enableCell) {
     return enableCell.trimmed() == u"Y";
+}
+
+namespace {
+
+std::int32_t integerOr(std::optional<std::string_view> text, std::int32_t fallback) {
+    return text ? decimalInteger(*text).value_or(fallback) : fallback;
+}
+
+// A trigger is set when its text, upper-cased but not trimmed, is "Y".
+bool triggerSet(const RuleTexts& rule, RuleAttribute trigger) {
+    const std::optional<std::string_view> text = rule.text(trigger);
+    return text && (*text == "Y" || *text == "y");
+}
+
+} // namespace
+
+DeviceRule compilerRule(const RuleTexts& rule, RuleList list, bool variableFramePort) {
+    DeviceRule device;
+    device.startByte =
+        static_cast<std::uint16_t>(integerOr(rule.text(RuleAttribute::StartByte), 0));
+    device.numBytes = static_cast<std::uint16_t>(integerOr(rule.text(RuleAttribute::NumByte), 0));
+    if (list == RuleList::Uplink) {
+        device.onChange = triggerSet(rule, RuleAttribute::OnChange);
+        device.onCommand = triggerSet(rule, RuleAttribute::OnCMD);
+        device.onTimer = triggerSet(rule, RuleAttribute::OnTimer);
+        device.time = static_cast<std::uint32_t>(integerOr(
+            rule.text(RuleAttribute::Time), static_cast<std::int32_t>(DefaultTimerSeconds)));
+    }
+    device.framePort =
+        variableFramePort
+            ? static_cast<std::uint8_t>(integerOr(rule.text(RuleAttribute::FPort), FixedFramePort))
+            : FixedFramePort;
+    return device;
 }
 
 } // namespace vaduvizu

@@ -53,6 +53,14 @@ int payloadCheckPayloadSize(const ParameterValues& values);
 // the rules editor: a decimal that fits an int, 0 when missing or none.
 int editorPayloadSize(const ParameterValues& values);
 
+// LoRa_RF_Band, LoRa_DataRate and LoRa_Adaptive_DataRate as the image compiler puts them into
+// the rules image: the band code (Get_Band_Code), the data-rate number (dataRateNumber) and the
+// adaptive-data-rate byte (a 32-bit decimal's low 8 bits, 0 when missing or none). Without a
+// parameter file the image keeps its defaults: band code 0, data rate 6, adaptive data rate 0.
+std::uint8_t compilerBandCode(const ParameterValues& values);
+std::uint8_t compilerDataRate(const ParameterValues& values);
+std::uint8_t compilerAdaptiveDataRate(const ParameterValues& values);
+
 // LoRa_FPort, whether the frame port is variable:
 // the image compiler: "VARIABLE" after trimming blanks and controls and upper-casing a-z.
 bool compilerVariableFramePort(const ParameterValues& values);
@@ -66,5 +74,25 @@ bool compilerEnable(const RuleTexts& rule);
 bool payloadCheckEnable(const RuleTexts& rule);
 // the rules editor: its Enable cell (editorText: a missing Enable shows "Y") trimmed is "Y".
 bool editorEnable(const QString& enableCell);
+
+// A rule as the device receives it: the image compiler's reading of a taken rule's texts.
+struct DeviceRule {
+    std::uint16_t startByte = 0; // low 16 bits of StartByte, 0 when missing or none
+    std::uint16_t numBytes = 0;  // low 16 bits of NumByte, 0 when missing or none
+    // Uplink only: a trigger is set when its text, upper-cased but not trimmed, is "Y".
+    bool onChange = false;
+    bool onCommand = false;
+    bool onTimer = false;
+    std::uint32_t time = 0; // uplink only: Time, 30 when missing or none
+    // FPort's low 8 bits (2 when missing or none) while the frame port is variable, else 2.
+    std::uint8_t framePort = 2;
+
+    bool operator==(const DeviceRule&) const = default;
+};
+inline constexpr std::uint8_t FixedFramePort = 2;
+inline constexpr std::uint32_t DefaultTimerSeconds = 30;
+
+// The image compiler's reading of a rule of list (whether it is taken is compilerEnable's).
+DeviceRule compilerRule(const RuleTexts& rule, RuleList list, bool variableFramePort);
 
 } // namespace vaduvizu

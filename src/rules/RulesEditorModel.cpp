@@ -74,6 +74,7 @@ RulesEditorModel openedRulesEditor(const ParameterValues& values) {
     RulesEditorModel model;
     model.MaxPayloadSize = editorPayloadSize(values);
     model.FPortFixed = !editorVariableFramePort(values);
+    model.review = reviewSettings(values);
     resetRulesTables(model);
     return model;
 }

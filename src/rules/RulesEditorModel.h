@@ -3,6 +3,7 @@
 #include "grid/GridRowCommands.h"
 #include "grid/GridTable.h"
 #include "rules/RulesFile.h"
+#include "rules/RulesReview.h"
 
 #include <QString>
 #include <optional>
@@ -38,6 +39,7 @@ struct RulesEditorModel {
     bool Do_Copy_Uplink = false;
     bool Do_Copy_Downlink = false;
     RulesFileReading rulesFile; // what the opening found in the rules file
+    ReviewSettings review;      // the parameter file as the review reads it
 
     // The editor warns with text 1242 before it fills its tables.
     bool payloadSizeNotSet() const { return MaxPayloadSize == 0; }

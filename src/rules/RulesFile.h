@@ -129,6 +129,12 @@ constexpr int editorColumn(RuleList list, RuleAttribute a) {
 // The attribute texts of one rule as the file holds them.
 class RuleTexts {
 public:
+    RuleTexts() = default;
+    // A rule with the given texts in attribute order (nullptr: missing); the texts must
+    // outlive it.
+    explicit RuleTexts(const std::array<const char*, RuleAttributeCount>& values)
+        : m_values(values) {}
+
     // The text of the rule's first attribute of that name; nullopt when it has none.
     std::optional<std::string_view> text(RuleAttribute a) const {
         const char* value = m_values[static_cast<std::size_t>(a)];

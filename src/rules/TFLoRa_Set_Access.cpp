@@ -9,6 +9,7 @@
 #include "projects/ProjectStore.h"
 #include "rules/Project.h"
 #include "rules/RulesFile.h"
+#include "rules/RulesReviewPage.h"
 #include "texts/TextTable.h"
 #include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
@@ -90,6 +91,9 @@ TFLoRa_Set_Access::TFLoRa_Set_Access(AppContext& context, QWidget* parent, Creat
 // The grids and their models show the tables of m_model, which dies before the child widgets
 // would: they go first.
 TFLoRa_Set_Access::~TFLoRa_Set_Access() {
+    // Pages going away must not reach the row buttons or the review page.
+    if (PC_LoRa)
+        PC_LoRa->disconnect(this);
     delete PC_LoRa;
     delete m_uplinkModel;
     delete m_downlinkModel;
@@ -114,6 +118,19 @@ void TFLoRa_Set_Access::FormCreate() {
     setColumnWidths(*ACG_LoRa_Uplink, UplinkTexts);
     setColumnWidths(*ACG_LoRa_Downlink, DownlinkTexts);
 
+    // The review page follows both tables as the user types.
+    TS_LoRa_Review =
+        namedChild<RulesReviewPage>(PC_LoRa, QStringLiteral("TS_LoRa_Review"), m_context.texts);
+    PC_LoRa->addTab(TS_LoRa_Review, QString());
+    TS_LoRa_Review->watch(*m_uplinkModel, *m_downlinkModel);
+    TS_LoRa_Review->selectRow = [this](RuleList list, int row) { selectReviewedRow(list, row); };
+    for (const auto& [grid, list] : {std::pair{ACG_LoRa_Uplink, RuleList::Uplink},
+                                     std::pair{ACG_LoRa_Downlink, RuleList::Downlink}})
+        connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, TS_LoRa_Review,
+                [this, list](const QModelIndex& current) {
+                    TS_LoRa_Review->setCurrentRow(list, GridTableModel::gridRow(current));
+                });
+
     Btn_OK = addButton(QStringLiteral("Btn_OK"));
     Btn_Cancel = addButton(QStringLiteral("Btn_Cancel"));
     Btn_DelRow = addButton(QStringLiteral("Btn_DelRow"));
@@ -126,6 +143,12 @@ void TFLoRa_Set_Access::FormCreate() {
     connect(Btn_InsRow, &QPushButton::clicked, this, &TFLoRa_Set_Access::Btn_InsRowClick);
     connect(Btn_CopyRow, &QPushButton::clicked, this, &TFLoRa_Set_Access::Btn_CopyRowClick);
     connect(Btn_PasteRow, &QPushButton::clicked, this, &TFLoRa_Set_Access::Btn_PasteRowClick);
+    // The row commands work on a table's page, never on the review page.
+    connect(PC_LoRa, &QTabWidget::currentChanged, this, [this] {
+        const bool table = PC_LoRa->currentWidget() != TS_LoRa_Review;
+        for (QPushButton* button : {Btn_DelRow, Btn_InsRow, Btn_CopyRow, Btn_PasteRow})
+            button->setEnabled(table);
+    });
 
     setFixedWidth(ClientWidth);
     resize(ClientWidth, InitialClientHeight);
@@ -174,6 +197,8 @@ void TFLoRa_Set_Access::Set_Lang() {
     // Each table is named by its page.
     ACG_LoRa_Uplink->setAccessibleName(texts[1214]);
     ACG_LoRa_Downlink->setAccessibleName(texts[1215]);
+    PC_LoRa->setTabText(PC_LoRa->indexOf(TS_LoRa_Review), texts[TextReviewPage]);
+    TS_LoRa_Review->Set_Lang();
     Hint_UpLink = hintList(UplinkTexts, texts);
     Hint_DownLink = hintList(DownlinkTexts, texts);
     setHeaders();
@@ -200,6 +225,7 @@ void TFLoRa_Set_Access::FormShow() {
             setHeaders();
         });
     });
+    TS_LoRa_Review->setSettings(m_model.review);
     PC_LoRa->setCurrentWidget(TS_LoRa_Uplink);
 
     if (m_model.payloadSizeNotSet())
@@ -232,6 +258,14 @@ void TFLoRa_Set_Access::keyPressEvent(QKeyEvent* event) {
     const int pages = PC_LoRa->count();
     PC_LoRa->setCurrentIndex((PC_LoRa->currentIndex() + step + pages) % pages);
     event->accept();
+}
+
+void TFLoRa_Set_Access::selectReviewedRow(RuleList list, int row) {
+    const bool uplink = list == RuleList::Uplink;
+    PC_LoRa->setCurrentWidget(uplink ? TS_LoRa_Uplink : TS_LoRa_Downlink);
+    GridView* grid = uplink ? ACG_LoRa_Uplink : ACG_LoRa_Downlink;
+    grid->selectGridRow(row);
+    grid->setFocus();
 }
 
 RulesPage TFLoRa_Set_Access::visiblePage() const {

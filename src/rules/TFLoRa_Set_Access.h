@@ -15,6 +15,7 @@ namespace vaduvizu {
 struct AppContext;
 class GridTableModel;
 class GridView;
+class RulesReviewPage;
 
 // The rules editor: the uplink and downlink rules of the open project on two pages, one grid
 // each, and the row commands. Each opening reads the parameter file and the rules file again;
@@ -57,6 +58,9 @@ private:
     QString GridHint(int row, int column) const;
     bool Controllo_dati();
 
+    // The review page asks for a row: its table's page shows with the row selected.
+    void selectReviewedRow(RuleList list, int row);
+
     // The page shown, with its table, its model and its grid.
     RulesPage visiblePage() const;
     GridTableModel& visibleModel();
@@ -71,6 +75,7 @@ private:
     QTabWidget* PC_LoRa = nullptr;
     QWidget* TS_LoRa_Uplink = nullptr;
     QWidget* TS_LoRa_Downlink = nullptr;
+    RulesReviewPage* TS_LoRa_Review = nullptr;
     GridView* ACG_LoRa_Uplink = nullptr;
     GridView* ACG_LoRa_Downlink = nullptr;
     QPushButton* Btn_OK = nullptr;

@@ -39,7 +39,7 @@ constexpr Block kBlocks[] = {
     {1000, 1038, u"Update text "},           // update dialog and update command
     {1100, 1102, u"Table row text "},        // table row commands
     {1103, 1105, u"Protocol file text "},    // file writers of the further protocol editors
-    {1200, 1258, u"LoRaWAN access text "},   // rules editor
+    {1200, 1285, u"LoRaWAN access text "},   // rules editor and its review
     {1300, 2410, u"Protocol editor text "},  // further protocol editors
     {2500, 2939, u"Communication text "},    // communication parameters dialog, continued
     {3000, 6286, u"Protocol editor text "},  // further protocol editors, continued
@@ -289,6 +289,39 @@ constexpr Entry kTexts[] = {
     {1257, u"Rows after an empty Start Byte are not saved. Do you want to save anyway?"},
     {1258, u"Rules of the file beyond the last row of the tables are not shown and would be "
            u"lost: %d. Do you want to save anyway?"},
+    // Rules editor: the review page and its findings
+    {1259, u"Review"},
+    {1260, u"%1: the timer rules take %2 % of the air at data rate %3, more than the %4 % the band "
+           u"allows"},
+    {1261, u"%1: a frame lasts %2 ms at data rate %3, longer than the %4 ms the band allows"},
+    {1262, u"%1: the timer rules take %2 s of air per day at data rate %3, more than the network's "
+           u"budget of %4 s"},
+    {1263, u"%1: a frame payload of %2 bytes is more than the %3 bytes of data rate %4, to which "
+           u"adaptive data rate may move the device"},
+    {1264, u"%1: these rules write common bytes of the internal data area"},
+    {1265, u"%1: these rules share frame port %2, so the frames cannot tell them apart"},
+    {1266, u"%1: the rule has no trigger and is never sent"},
+    {1267, u"%1: the rule has 0 bytes"},
+    {1268, u"Uplink row %1"},
+    {1269, u"Downlink row %1"},
+    {1270, u"Uplink rows %1"},
+    {1271, u"Downlink rows %1"},
+    {1272, u"Uplink"},
+    {1273, u"Downlink"},
+    {1274, u"Overlap"},
+    {1275, u"Time on air and share of the air per uplink rule"},
+    {1276, u"Findings"},
+    {1277, u"No findings"},
+    {1278, u"%1, data rate %2: the timer rules take %3 % of the air (limit: %4) and %5 s of air "
+           u"per day (budget: %6)"},
+    {1279, u"At the slowest data rate %1, where adaptive data rate may move the device: %2 % of "
+           u"the air and %3 s per day"},
+    {1280, u"none"},
+    {1281, u"The band %1 has no data rate %2: the time on air cannot be told"},
+    {1282, u"Row %1: %2 ms on air every %3 s, %4 % of the air"},
+    {1283, u"Row %1: %2 ms on air, sent on change or command, at least %3 s apart"},
+    {1284, u"Row %1: %2 ms on air, sent on change or command"},
+    {1285, u"Click a run of the data area or a finding to go to its rule"},
     // Communication parameters dialog, continued: Modbus TCP slave read function
     {2894, u"Read with Input Register / Status Function"},
     {2895, u"Enable/disable the Input Register / Status for Read Data, the Holding Register and "

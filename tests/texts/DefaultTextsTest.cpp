@@ -85,6 +85,9 @@ const KnownText kKnownTexts[] = {
     {1257, u"Rows after an empty Start Byte are not saved. Do you want to save anyway?"},
     {1258, u"Rules of the file beyond the last row of the tables are not shown and would be "
            u"lost: %d. Do you want to save anyway?"},
+    // the rules review
+    {1259, u"Review"},
+    {1268, u"Uplink row %1"},
 };
 
 class DefaultTextsKnown : public testing::TestWithParam<KnownText> {};
@@ -103,7 +106,7 @@ struct Block {
 };
 
 const Block kBlocks[] = {{0, 85},      {100, 110},   {200, 207},   {300, 321},
-                         {400, 979},   {1000, 1038}, {1100, 1105}, {1200, 1258},
+                         {400, 979},   {1000, 1038}, {1100, 1105}, {1200, 1285},
                          {1300, 2410}, {2500, 2939}, {3000, 6286}};
 
 bool isBlank(const QString& text) {
@@ -131,9 +134,9 @@ TEST(DefaultTexts, EveryEntryIsABlankBetweenBlocksAndATextInside) {
         else
             EXPECT_FALSE(text.trimmed().isEmpty()) << "text " << i;
     }
-    // 86-99, 111-199, 208-299, 322-399, 980-999, 1039-1099, 1106-1199, 1259-1299,
+    // 86-99, 111-199, 208-299, 322-399, 980-999, 1039-1099, 1106-1199, 1286-1299,
     // 2411-2499, 2940-2999, 6287-6299
-    EXPECT_EQ(blanks, 14 + 89 + 92 + 78 + 20 + 61 + 94 + 41 + 89 + 60 + 13);
+    EXPECT_EQ(blanks, 14 + 89 + 92 + 78 + 20 + 61 + 94 + 14 + 89 + 60 + 13);
 }
 
 TEST(DefaultTexts, EntriesNoWindowShowsStillHaveTheirOwnText) {

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -168,6 +169,14 @@ int main(int argc, char** argv) {
             format->setCurrentIndex(2);
         allSaved &=
             render(*registration, output + QStringLiteral("/TFRegistration-chirpstack.png"), out);
+    }
+    // The rules editor once more, on its review page.
+    if (auto* rules = startup.mainWindow().findChild<QDialog*>(QStringLiteral("TFLoRa_Set_Access"),
+                                                               Qt::FindDirectChildrenOnly)) {
+        rules->show();
+        auto* pages = rules->findChild<QTabWidget*>(QStringLiteral("PC_LoRa"));
+        pages->setCurrentWidget(rules->findChild<QWidget*>(QStringLiteral("TS_LoRa_Review")));
+        allSaved &= render(*rules, output + QStringLiteral("/TFLoRa_Set_Access-review.png"), out);
     }
     out.flush();
     return allSaved ? 0 : 1;
