@@ -135,7 +135,7 @@ public:
     int shown = 0;
     void error(QWidget*, const QString&) override { ++shown; }
     void warning(QWidget*, const QString&) override { ++shown; }
-    bool confirm(QWidget*, const QString&) override { return ++shown, false; }
+    bool confirm(QWidget*, const QString&, Answer) override { return ++shown, false; }
 };
 
 class NoUrls : public UrlOpener {

@@ -5,6 +5,7 @@
 #include "common/TextReading.h"
 #include "image/ImageConversions.h"
 #include "parameters/ParameterFile.h"
+#include "parameters/RegionalPlan.h"
 #include "rules/Project.h"
 #include "rules/RulesFile.h"
 

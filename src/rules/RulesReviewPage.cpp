@@ -333,6 +333,7 @@ void RulesReviewPage::Set_Lang() {
                               m_texts[TextReviewOverlap]);
     L_Review_Air_Time->setText(m_texts[TextReviewAirTime]);
     L_Review_Findings->setText(m_texts[TextReviewFindings]);
+    SL_Findings->setAccessibleName(m_texts[TextReviewFindings]);
     L_Review_Hint->setText(m_texts[TextReviewHint]);
     changed();
 }

@@ -635,6 +635,8 @@ TEST_F(RulesEditorKeys, CtrlTabLeavesTheGridAndCtrlPageDownSwitchesPages) {
     QTest::keyClick(control("Btn_OK"), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Downlink"));
     QTest::keyClick(control("Btn_OK"), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Review"));
+    QTest::keyClick(control("Btn_OK"), Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_EQ(pages->currentWidget(), control("TS_LoRa_Uplink")) << "from the last to the first";
 }
 
