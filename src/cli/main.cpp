@@ -14,11 +14,12 @@ extern const Command JobCommand;
 extern const Command InspectCommand;
 extern const Command ExportCommand;
 extern const Command DeviceKeyCommand;
+extern const Command FleetCommand;
 
 // Listed by address: the commands are defined in other files.
 static const Command* const Commands[] = {
-    &TextsCommand, &LintLanguageCommand, &CheckCommand,  &BuildCommand,
-    &JobCommand,   &InspectCommand,      &ExportCommand, &DeviceKeyCommand,
+    &TextsCommand,   &LintLanguageCommand, &CheckCommand,     &BuildCommand, &JobCommand,
+    &InspectCommand, &ExportCommand,       &DeviceKeyCommand, &FleetCommand,
 };
 
 static void printUsage(QTextStream& stream) {
