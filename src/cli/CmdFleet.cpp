@@ -55,11 +55,22 @@ int runPrepare(const QStringList& args, Io& io) {
             io.err << command << QDir::toNativeSeparators(listPath) << " lists no device\n";
             return ExitFindings;
         }
-        const fleet::FleetPlan plan =
-            fleet::writeFleet(check, templateProject, outputFolder, listPath);
-        for (const fleet::PlanDevice& device : plan.devices)
-            io.out << "Prepared " << device.name << " (update address " << device.updateAddress
-                   << ")\n";
+        std::size_t done = 0;
+        const auto written = [&](const fleet::PlanDevice& device) {
+            io.out << "Prepared " << ++done << "/" << check.devices.size() << ": " << device.name
+                   << " (update address " << device.updateAddress << ")\n";
+            io.out.flush();
+        };
+        fleet::FleetPlan plan;
+        try {
+            plan = fleet::writeFleet(check, templateProject, outputFolder, listPath, written);
+        } catch (const FileError& error) {
+            io.err << command << error.message() << "\n"
+                   << command << "the fleet in \"" << QDir::toNativeSeparators(outputFolder)
+                   << "\" is incomplete and has no " << fleet::FleetPlanFileName
+                   << ": remove the folder before preparing the list again\n";
+            return ExitError;
+        }
         io.out << "Wrote " << plan.devices.size() << " project folders, "
                << fleet::TtsRegistrationFileName << ", " << fleet::ChirpStackRegistrationFileName
                << " and " << fleet::FleetPlanFileName << " to "

@@ -29,6 +29,9 @@ namespace vaduvizu::fleet {
 
 namespace {
 
+// The longest name a folder may have on the file systems the program runs on, in bytes.
+constexpr qsizetype MaxNameBytes = 255;
+
 // How often a key is drawn again when it repeats one of the list before the source is given up.
 constexpr int KeyDraws = 16;
 
@@ -107,7 +110,8 @@ public:
         device.name = row[DeviceColumn::Name];
         if (device.name.isEmpty())
             fail(DeviceColumn::Name, QStringLiteral("a device needs a name"));
-        else if (!isSafeProjectName(device.name) || isReservedName(device.name))
+        else if (!isSafeProjectName(device.name) || isReservedName(device.name) ||
+                 device.name.toUtf8().size() > MaxNameBytes)
             fail(DeviceColumn::Name,
                  QStringLiteral("\"%1\" cannot be a project folder's name").arg(device.name));
 
@@ -176,10 +180,12 @@ public:
                 form.E_ModbusTCPSlave_Port = port;
         }
 
-        // The registration: the template's, less what names one device.
+        // The registration: the template's, less what names one device (its DevEUI, its
+        // device id), so that no identifier of the template reaches a device of the list.
         device.registration = m_template.registration();
         device.registration[RegistrationElement::Name] = device.name;
         device.registration[RegistrationElement::Device_ID].reset();
+        device.registration[RegistrationElement::DevEUI].reset();
         if (const auto devEui = hex(DeviceColumn::DevEui, HexField::JoinEui))
             device.registration[RegistrationElement::DevEUI] = *devEui;
         if (!row[DeviceColumn::DeviceId].isEmpty())
@@ -397,7 +403,8 @@ std::optional<QString> outputFolderRefusal(const QString& outputFolder) {
 }
 
 FleetPlan writeFleet(const FleetCheck& check, const Project& templateProject,
-                     const QString& outputFolder, const QString& deviceListPath) {
+                     const QString& outputFolder, const QString& deviceListPath,
+                     const std::function<void(const PlanDevice&)>& written) {
     if (!check.errors.empty())
         throw std::logic_error("writeFleet: the fleet has errors");
     const auto makeFolder = [](const QString& folder) {
@@ -448,6 +455,8 @@ FleetPlan writeFleet(const FleetCheck& check, const Project& templateProject,
         planned.images.push_back(
             {device.name + QStringLiteral("/bin/bank2.bin"), device::RulesImageAddress,
              static_cast<qint64>(compiler.rulesImage().size()), sha256(compiler.rulesImage())});
+        if (written)
+            written(planned);
         plan.devices.push_back(std::move(planned));
         tts.push_back(device.ttsJson);
         chirpStack.push_back(device.chirpStack);

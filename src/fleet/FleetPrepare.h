@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -56,8 +57,10 @@ std::optional<QString> outputFolderRefusal(const QString& outputFolder);
 // Writes a checked fleet (no errors): outputFolder, one project folder per device with its
 // ParGen.xml, the template's rules file, its Registration.xml and both images built by the
 // image compiler, then the two registration files and, last, the plan, which it returns.
-// Throws FileError on the first file or folder that cannot be written; what was written stays.
+// written is told of each device as soon as its folder is complete. Throws FileError on the
+// first file or folder that cannot be written; what was written stays, without a plan.
 FleetPlan writeFleet(const FleetCheck& check, const Project& templateProject,
-                     const QString& outputFolder, const QString& deviceListPath);
+                     const QString& outputFolder, const QString& deviceListPath,
+                     const std::function<void(const PlanDevice&)>& written = {});
 
 } // namespace vaduvizu::fleet

@@ -127,6 +127,9 @@ TEST_F(Fleet, EveryBadRowIsListedWithItsLineAndColumn) {
          "cannot be a project folder"},
         {"the plan's name", "fleet-plan.json,10.0.0.9,0004A30B001C0009,26000009", "name",
          "cannot be a project folder"},
+        {"a name too long for a folder",
+         QByteArray(256, 'x') + ",10.0.0.9,0004A30B001C0009,26000009", "name",
+         "cannot be a project folder"},
         {"no update address", "P9,,0004A30B001C0009,26000009", "update_ip", "needs the address"},
         {"a bad update address", "P9,10.0.0.300,0004A30B001C0009,26000009", "update_ip",
          "no IPv4 address"},
@@ -360,6 +363,13 @@ TEST_F(Fleet, AnOverTheAirTemplateGetsAnApplicationKeyPerDeviceAndNeedsNoDeviceA
     EXPECT_NE(keyA,
               parameterText(result.devices[1].parameters, ParameterElement::LoRa_Application_Key));
     EXPECT_TRUE(result.devices[0].ttsJson.contains(keyA.toLatin1()));
+
+    // The template's DevEUI belongs to one device: a row without its own gets none.
+    dir.write("template/Registration.xml",
+              "<Registration><DevEUI>0004A30B001C0001</DevEUI></Registration>");
+    const FleetCheck withoutDevEui = check("name,update_ip\nA,10.0.0.1\n");
+    ASSERT_EQ(withoutDevEui.errors.size(), 1u) << errorsText(withoutDevEui.errors).toStdString();
+    EXPECT_EQ(withoutDevEui.errors[0].field, "dev_eui");
 }
 
 TEST_F(Fleet, ATemplateProblemIsReportedOnceAndRefusesTheList) {
