@@ -390,3 +390,43 @@ TEST_F(Fleet, ATemplateProblemIsReportedOnceAndRefusesTheList) {
     ASSERT_EQ(noParameters.errors.size(), 1u);
     EXPECT_TRUE(noParameters.errors[0].message.contains(QLatin1String("has no ParGen.xml")));
 }
+
+TEST_F(Fleet, ArgumentsThatCannotWorkExitWithTwoAndWriteNothing) {
+    writeTemplate(Abp);
+    const QString good = list("name,update_ip,dev_eui,dev_addr\nA,10.0.0.1,0004A30B001C0001,"
+                              "26000001\n");
+    dir.write("not-empty/keep.txt", "earlier fleet");
+    struct Case {
+        const char* what;
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"no template",
+         {"fleet", "prepare", dir.file("none"), good, output()},
+         "no project folder"},
+        {"no list",
+         {"fleet", "prepare", templateFolder(), dir.file("none.csv"), output()},
+         "does not exist"},
+        {"a folder as list",
+         {"fleet", "prepare", templateFolder(), templateFolder(), output()},
+         "Cannot read"},
+        {"an output folder in use",
+         {"fleet", "prepare", templateFolder(), good, dir.file("not-empty")},
+         "is not empty"},
+        {"an output that is a file",
+         {"fleet", "prepare", templateFolder(), good, good},
+         "is no folder"},
+        {"too few arguments", {"fleet", "prepare", templateFolder(), good}, "expects"},
+        {"an unknown subcommand", {"fleet", "prepair"}, "unknown subcommand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliResult result = runCli(c.args);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.message))) << result.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output()));
+    }
+    EXPECT_EQ(QDir(dir.file("not-empty")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"keep.txt"});
+}
