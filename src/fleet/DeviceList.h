@@ -76,9 +76,10 @@ struct DeviceList {
 // line it starts on. Rows without any value are skipped.
 DeviceList parseDeviceList(const QByteArray& bytes);
 
-// Reads the file at path (at most MaxDeviceListBytes). Throws FileError naming the file when it
-// cannot be read.
+// Reads the file at path. Throws FileError naming the file when it cannot be read or is larger
+// than MaxDeviceListBytes: thousands of devices, while a plant has tens, and every device is
+// checked in memory before anything is written.
 DeviceList readDeviceList(const QString& path);
-inline constexpr qint64 MaxDeviceListBytes = 16 * 1024 * 1024;
+inline constexpr qint64 MaxDeviceListBytes = 1024 * 1024;
 
 } // namespace vaduvizu::fleet

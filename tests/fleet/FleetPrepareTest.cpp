@@ -396,6 +396,7 @@ TEST_F(Fleet, ArgumentsThatCannotWorkExitWithTwoAndWriteNothing) {
     const QString good = list("name,update_ip,dev_eui,dev_addr\nA,10.0.0.1,0004A30B001C0001,"
                               "26000001\n");
     dir.write("not-empty/keep.txt", "earlier fleet");
+    const QString huge = dir.write("huge.csv", QByteArray(1024 * 1024 + 1, 'x'));
     struct Case {
         const char* what;
         QStringList args;
@@ -410,6 +411,9 @@ TEST_F(Fleet, ArgumentsThatCannotWorkExitWithTwoAndWriteNothing) {
          "does not exist"},
         {"a folder as list",
          {"fleet", "prepare", templateFolder(), templateFolder(), output()},
+         "Cannot read"},
+        {"a list over its limit",
+         {"fleet", "prepare", templateFolder(), huge, output()},
          "Cannot read"},
         {"an output folder in use",
          {"fleet", "prepare", templateFolder(), good, dir.file("not-empty")},
