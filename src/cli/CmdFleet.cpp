@@ -100,8 +100,8 @@ extern const Command FleetCommand{
     "      new or empty: ParGen.xml with the row's values and new keys where a key is left\n"
     "      empty, the template's rules, Registration.xml, both images; then\n"
     "      registration-tts.json, registration-chirpstack.json and fleet-plan.json; a list with\n"
-    "      any bad row, or two rows sharing a name, update address, DevEUI, device address or\n"
-    "      key, is refused with every problem listed (exit 1) and nothing is written",
+    "      any bad row, or two rows sharing a name, update address, DevEUI, device id, device\n"
+    "      address or key, is refused with every problem listed (exit 1) and nothing is written",
     &runFleet};
 
 } // namespace vaduvizu::cli

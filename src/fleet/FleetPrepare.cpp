@@ -309,9 +309,10 @@ FleetCheck checkFleet(const Project& templateProject, const DeviceList& list,
             devices.emplace_back(std::move(*device), std::move(form));
     }
 
-    std::vector<std::pair<int, QString>> names, addresses, devEuis, deviceAddresses, keys;
+    std::vector<std::pair<int, QString>> names, addresses, devEuis, deviceIds, deviceAddresses;
     for (const DeviceRow& row : list.rows) {
         names.emplace_back(row.line, row[DeviceColumn::Name]);
+        deviceIds.emplace_back(row.line, row[DeviceColumn::DeviceId]);
         addresses.emplace_back(
             row.line, Ipv4Address::fromText(row[DeviceColumn::UpdateIp])
                           ? QString::fromStdString(
@@ -329,6 +330,7 @@ FleetCheck checkFleet(const Project& templateProject, const DeviceList& list,
     findRepeats(names, DeviceColumn::Name, caseBlind, check.errors);
     findRepeats(addresses, DeviceColumn::UpdateIp, exact, check.errors);
     findRepeats(devEuis, DeviceColumn::DevEui, caseBlind, check.errors);
+    findRepeats(deviceIds, DeviceColumn::DeviceId, exact, check.errors);
     findRepeats(deviceAddresses, DeviceColumn::DevAddr, caseBlind, check.errors);
 
     // Keys: none given twice, and every generated one new to the list.

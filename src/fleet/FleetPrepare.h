@@ -44,9 +44,9 @@ struct FleetCheck {
 // values as the communication parameters dialog and the export check them, the template's
 // parameters, payload, rules and registration as a build and an export of each device would
 // meet them, and that no two rows share a name (letter case ignored), an update address, a
-// DevEUI, a device address of an ABP device or a key. Every key a row leaves empty is generated
-// with newLoRaKey from source, drawn again while it repeats a key of the list. The list's own
-// problems come first. Throws FileError when a template file cannot be read.
+// DevEUI, a device id, a device address of an ABP device or a key. Every key a row leaves empty is
+// generated with newLoRaKey from source, drawn again while it repeats a key of the list. The list's
+// own problems come first. Throws FileError when a template file cannot be read.
 FleetCheck checkFleet(const Project& templateProject, const DeviceList& list,
                       const QString& outputFolder, const RandomBytes& source = systemRandomBytes);
 

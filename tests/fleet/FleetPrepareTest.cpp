@@ -168,7 +168,7 @@ TEST_F(Fleet, EveryBadRowIsListedWithItsLineAndColumn) {
     }
 }
 
-TEST_F(Fleet, TwoRowsSharingANameAddressDevEuiDeviceAddressOrKeyAreRefused) {
+TEST_F(Fleet, TwoRowsSharingANameAddressIdentifierOrKeyAreRefused) {
     writeTemplate(Abp);
     const QByteArray key = "000102030405060708090A0B0C0D0E0F";
     struct Case {
@@ -177,18 +177,19 @@ TEST_F(Fleet, TwoRowsSharingANameAddressDevEuiDeviceAddressOrKeyAreRefused) {
         const char* field;
     };
     const std::vector<Case> cases = {
-        {"name in other letter case", "pump 1,10.0.0.2,0004A30B001C0002,26000002,", "name"},
-        {"update address written with a leading zero", "P2,10.0.0.01,0004A30B001C0002,26000002,",
+        {"name in other letter case", "pump 1,10.0.0.2,0004A30B001C0002,26000002,,", "name"},
+        {"update address written with a leading zero", "P2,10.0.0.01,0004A30B001C0002,26000002,,",
          "update_ip"},
-        {"DevEUI in lower case", "P2,10.0.0.2,0004a30b001c0001,26000002,", "dev_eui"},
-        {"device address", "P2,10.0.0.2,0004A30B001C0002,26000001,", "dev_addr"},
-        {"key", "P2,10.0.0.2,0004A30B001C0002,26000002," + key, "app_s_key"},
+        {"DevEUI in lower case", "P2,10.0.0.2,0004a30b001c0001,26000002,,", "dev_eui"},
+        {"device address", "P2,10.0.0.2,0004A30B001C0002,26000001,,", "dev_addr"},
+        {"key", "P2,10.0.0.2,0004A30B001C0002,26000002," + key + ",", "app_s_key"},
+        {"device id", "P2,10.0.0.2,0004A30B001C0002,26000002,,pump-1", "device_id"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const FleetCheck result = check("name,update_ip,dev_eui,dev_addr,app_s_key\n"
+        const FleetCheck result = check("name,update_ip,dev_eui,dev_addr,app_s_key,device_id\n"
                                         "Pump 1,10.0.0.1,0004A30B001C0001,26000001," +
-                                        key + "\n" + c.second + "\n");
+                                        key + ",pump-1\n" + c.second + "\n");
         ASSERT_EQ(result.errors.size(), 1u) << errorsText(result.errors).toStdString();
         EXPECT_EQ(result.errors[0].line, 3);
         EXPECT_EQ(result.errors[0].field, QString::fromLatin1(c.field));
