@@ -302,24 +302,28 @@ FleetCheck checkFleet(const Project& templateProject, const DeviceList& list,
     RowChecker checker(templateProject, outputFolder, check);
 
     // Values first, so that a generated key is checked against every key the list gives.
-    std::vector<std::pair<PreparedDevice, ParGenForm>> devices;
+    struct Candidate {
+        PreparedDevice device;
+        ParGenForm form;
+        const DeviceRow* row;
+    };
+    std::vector<Candidate> devices;
     for (const DeviceRow& row : list.rows) {
         ParGenForm form;
         if (auto device = checker.values(row, form))
-            devices.emplace_back(std::move(*device), std::move(form));
+            devices.push_back({std::move(*device), std::move(form), &row});
     }
 
     std::vector<std::pair<int, QString>> names, addresses, devEuis, deviceIds, deviceAddresses;
     for (const DeviceRow& row : list.rows) {
         names.emplace_back(row.line, row[DeviceColumn::Name]);
         deviceIds.emplace_back(row.line, row[DeviceColumn::DeviceId]);
-        addresses.emplace_back(
-            row.line, Ipv4Address::fromText(row[DeviceColumn::UpdateIp])
-                          ? QString::fromStdString(
-                                Ipv4Address::fromText(row[DeviceColumn::UpdateIp])->dotted())
-                          : QString());
+        // The same address however it is written ("10.0.0.01" is "10.0.0.1").
+        const auto address = Ipv4Address::fromText(row[DeviceColumn::UpdateIp]);
+        addresses.emplace_back(row.line,
+                               address ? QString::fromStdString(address->dotted()) : QString());
     }
-    for (const auto& [device, form] : devices) {
+    for (const auto& [device, form, row] : devices) {
         devEuis.emplace_back(device.line,
                              device.registration[RegistrationElement::DevEUI].value_or(QString()));
         if (form.abpRowsVisible())
@@ -349,12 +353,9 @@ FleetCheck checkFleet(const Project& templateProject, const DeviceList& list,
                 keyLines.insert(*cleaned, row.line);
         }
     }
-    for (auto& [device, form] : devices) {
-        const DeviceRow& row =
-            *std::find_if(list.rows.begin(), list.rows.end(),
-                          [&](const DeviceRow& r) { return r.line == device.line; });
+    for (auto& [device, form, row] : devices) {
         for (const KeyColumn& key : KeyColumns) {
-            if (!row[key.column].isEmpty())
+            if (!(*row)[key.column].isEmpty())
                 continue;
             std::optional<QString> made;
             for (int draw = 0; draw < KeyDraws && !made; ++draw) {
@@ -377,14 +378,14 @@ FleetCheck checkFleet(const Project& templateProject, const DeviceList& list,
     }
 
     if (check.errors.empty()) {
-        for (auto& [device, form] : devices)
+        for (auto& [device, form, row] : devices)
             checker.buildAndExport(device, form, device.line);
     }
     std::stable_sort(check.errors.begin(), check.errors.end(),
                      [](const ListError& a, const ListError& b) { return a.line < b.line; });
     if (check.errors.empty())
-        for (auto& entry : devices)
-            check.devices.push_back(std::move(entry.first));
+        for (Candidate& candidate : devices)
+            check.devices.push_back(std::move(candidate.device));
     return check;
 }
 
