@@ -179,6 +179,7 @@ DeviceList parseDeviceList(const QByteArray& bytes) {
     std::vector<std::optional<DeviceColumn>> columns;
     std::array<bool, DeviceColumnCount> present{};
     bool headerBad = false;
+    bool unknown = false;
     for (const QString& written : header.fields) {
         const QString name = written.trimmed().toLower();
         std::optional<DeviceColumn> column;
@@ -186,13 +187,10 @@ DeviceList parseDeviceList(const QByteArray& bytes) {
             if (name == QLatin1String(DeviceColumnNames[i]))
                 column = static_cast<DeviceColumn>(i);
         if (!column) {
-            list.errors.push_back(
-                {header.line, written.trimmed(),
-                 name.isEmpty()
-                     ? QStringLiteral("a column has no name")
-                     : QStringLiteral("unknown column; the columns are %1")
-                           .arg(QStringList(DeviceColumnNames.begin(), DeviceColumnNames.end())
-                                    .join(QStringLiteral(", ")))});
+            list.errors.push_back({header.line, written.trimmed(),
+                                   name.isEmpty() ? QStringLiteral("a column has no name")
+                                                  : QStringLiteral("unknown column")});
+            unknown = unknown || !name.isEmpty();
             headerBad = true;
         } else if (present[static_cast<std::size_t>(*column)]) {
             list.errors.push_back({header.line, name, QStringLiteral("the column is named twice")});
@@ -202,6 +200,12 @@ DeviceList parseDeviceList(const QByteArray& bytes) {
         }
         columns.push_back(column);
     }
+    if (unknown) // the known names once, after every unknown one
+        list.errors.push_back(
+            {header.line, QString(),
+             QStringLiteral("the columns are %1")
+                 .arg(QStringList(DeviceColumnNames.begin(), DeviceColumnNames.end())
+                          .join(QStringLiteral(", ")))});
     for (const DeviceColumn required : {DeviceColumn::Name, DeviceColumn::UpdateIp}) {
         if (!present[static_cast<std::size_t>(required)]) {
             list.errors.push_back({header.line, deviceColumnName(required),
