@@ -15,11 +15,12 @@ extern const Command InspectCommand;
 extern const Command ExportCommand;
 extern const Command DeviceKeyCommand;
 extern const Command ReviewCommand;
+extern const Command FleetCommand;
 
 // Listed by address: the commands are defined in other files.
 static const Command* const Commands[] = {
     &TextsCommand,   &LintLanguageCommand, &CheckCommand,  &BuildCommand,     &JobCommand,
-    &InspectCommand, &ReviewCommand,       &ExportCommand, &DeviceKeyCommand,
+    &InspectCommand, &ReviewCommand,       &ExportCommand, &DeviceKeyCommand, &FleetCommand,
 };
 
 static void printUsage(QTextStream& stream) {

@@ -75,4 +75,12 @@ ParameterValues readParameterFile(const QString& path) {
     return values;
 }
 
+ParameterValues parameterValuesOf(const ParameterTexts& texts) {
+    ParameterValues values;
+    values.m_fileFound = true;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        values.m_texts[i] = texts[i];
+    return values;
+}
+
 } // namespace vaduvizu

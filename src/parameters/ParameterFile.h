@@ -125,6 +125,11 @@ public:
 
 private:
     friend ParameterValues readParameterFile(const QString& path);
+
+    // What a reader would find in a parameter file written from texts (writeParameterFile), without
+    // writing it: every one of the 28 elements present, LoRa_Transmit_Interval missing.
+    ParameterValues parameterValuesOf(const ParameterTexts& texts);
+    friend ParameterValues parameterValuesOf(const ParameterTexts& texts);
     bool m_fileFound = false;
     std::array<std::optional<QString>, KnownParameterElementCount> m_texts;
 };
@@ -132,5 +137,9 @@ private:
 // Reads the parameter file at path. A missing file gives no values (fileFound() false).
 // Throws FileError naming the file when it cannot be read or is not well-formed XML.
 ParameterValues readParameterFile(const QString& path);
+
+// What a reader would find in a parameter file written from texts (writeParameterFile), without
+// writing it: every one of the 28 elements present, LoRa_Transmit_Interval missing.
+ParameterValues parameterValuesOf(const ParameterTexts& texts);
 
 } // namespace vaduvizu

@@ -5,6 +5,7 @@
 #include "parameters/RegionalPlan.h"
 
 #include <limits>
+#include <utility>
 
 namespace vaduvizu {
 
@@ -12,6 +13,13 @@ Project::Project(const QString& folder) : m_folder(folder), m_files(projectFiles
 
 Project::Project(const AppState& state)
     : m_folder(state.activeProjectFolder), m_files(projectFilePaths(state)) {}
+
+Project::Project(const QString& folder, ParameterValues parameters, Registration registration,
+                 const QString& rulesFile)
+    : m_folder(folder), m_files(projectFilesIn(folder)), m_parameters(std::move(parameters)),
+      m_registration(std::move(registration)) {
+    m_files.rulesFile = rulesFile;
+}
 
 const ParameterValues& Project::parameters() const {
     if (!m_parameters)

@@ -22,6 +22,11 @@ public:
     explicit Project(const QString& folder);
     // The active project of state, without paths while none is active; nothing is read yet.
     explicit Project(const AppState& state);
+    // A project not written yet: folder is where it will lie, its parameter texts and its
+    // registration are given, and its rules are read from rulesFile (another project's). A
+    // build or an export of it sees what it will see once the files are written.
+    Project(const QString& folder, ParameterValues parameters, Registration registration,
+            const QString& rulesFile);
 
     const QString& folder() const { return m_folder; }
     const ProjectFiles& files() const { return m_files; }
