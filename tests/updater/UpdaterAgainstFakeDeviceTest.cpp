@@ -163,10 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                                        return FakeDelivery{0, false, request.index - 2};
                                    }),
                          0, "Update completed"},
-        // Slow answers: every one after 200 ms; the state and each write's first block after
-        // 1 s or 3 s.
-        MisbehaviourCase{"AnswersAfter200ms", false, delayed(200, anyRequest), 0,
-                         "Update completed"},
+        // Slow answers: every one after 200 ms (the time-out follows: twice the round trip);
+        // the state and each write's first block after 1 s or 3 s.
+        MisbehaviourCase{"AnswersAfter200ms", false, delayed(200, anyRequest), 0, "ms, time-out 4"},
         MisbehaviourCase{"SlowAnswersAfter1s", false, delayed(1000, stateOrFirstBlock), 0,
                          "Update completed"},
         MisbehaviourCase{"SlowAnswersAfter3s", false, delayed(3000, stateOrFirstBlock), 0,
