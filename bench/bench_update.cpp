@@ -191,30 +191,31 @@ void BM_SoakFiveHundredUpdatesAtTenPercentLoss(benchmark::State& state) {
     const std::string job = QFile::encodeName(rig.file("Ethernet_Update.xml")).toStdString();
     constexpr int Updates = 500;
     int failures = 0;
-    long updaterFirst = 0, updaterLast = 0, simulatorFirst = 0, simulatorLast = 0;
+    // After the first update, the 250th and the last.
+    long updaterPeak[3] = {}, simulatorResident[3] = {};
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < Updates; ++i) {
+        for (int i = 1; i <= Updates; ++i) {
             const long peak = peakKibOf(VADUVIZU_UPDATER, {"--console", job});
             if (peak < 0)
                 ++failures;
-            if (i == 0) {
-                updaterFirst = peak;
-                simulatorFirst = simulator.residentKib();
+            const int at = i == 1 ? 0 : i == Updates / 2 ? 1 : i == Updates ? 2 : -1;
+            if (at >= 0) {
+                updaterPeak[at] = peak;
+                simulatorResident[at] = simulator.residentKib();
             }
-            updaterLast = peak;
         }
-        simulatorLast = simulator.residentKib();
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
     if (failures > 0)
         state.SkipWithError("an update failed");
     state.counters["failures"] = failures;
-    state.counters["updater_peak_first_kib"] = static_cast<double>(updaterFirst);
-    state.counters["updater_peak_last_kib"] = static_cast<double>(updaterLast);
-    state.counters["simulator_rss_first_kib"] = static_cast<double>(simulatorFirst);
-    state.counters["simulator_rss_last_kib"] = static_cast<double>(simulatorLast);
+    for (int at = 0; at < 3; ++at) {
+        const std::string when = at == 0 ? "first" : at == 1 ? "250th" : "last";
+        state.counters["updater_peak_kib_" + when] = static_cast<double>(updaterPeak[at]);
+        state.counters["simulator_rss_kib_" + when] = static_cast<double>(simulatorResident[at]);
+    }
 }
 BENCHMARK(BM_SoakFiveHundredUpdatesAtTenPercentLoss)
     ->UseManualTime()
