@@ -290,13 +290,13 @@ void BM_JobOfAThousandOperations(benchmark::State& state) {
             throw std::runtime_error("the updater did not finish");
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         const QByteArray out = process.readAllStandardOutput();
-        state.counters["operations_verified"] =
-            static_cast<double>(out.count("written and verified"));
+        // One line "Operation N: written and verified" per operation done.
+        const auto verified = out.count(": written and verified\n");
+        state.counters["operations_verified"] = static_cast<double>(verified);
         if (process.exitCode() != 0)
-            state.SkipWithError(
-                ("failed after " + std::to_string(out.count("written and verified")) +
-                 " operations: " + process.readAllStandardError().trimmed().toStdString())
-                    .c_str());
+            state.SkipWithError(("failed after " + std::to_string(verified) + " operations: " +
+                                 process.readAllStandardError().trimmed().toStdString())
+                                    .c_str());
     }
 }
 
