@@ -26,6 +26,32 @@ FakeCoapDevice::Script onBank2Read(ReadScript script) {
     };
 }
 
+// The honest device's answers, delivered as how says for the requests that match.
+FakeCoapDevice::Script honestBut(std::function<bool(const FakeRequest&)> matches,
+                                 std::function<FakeDelivery(const FakeRequest&)> how) {
+    return [matches, how](FakeCoapDevice& device, const FakeRequest& request) {
+        if (matches(request))
+            device.deliver(how(request));
+        return std::optional<FakeResponse>();
+    };
+}
+
+bool anyRequest(const FakeRequest&) {
+    return true;
+}
+
+// The probe and the first block of each write: what a device slow to answer makes wait.
+bool stateOrFirstBlock(const FakeRequest& request) {
+    return request.path == "state" ||
+           (request.code == CoapPut && request.block1 && request.block1->num == 0);
+}
+
+FakeCoapDevice::Script delayed(int ms, std::function<bool(const FakeRequest&)> matches) {
+    return honestBut(std::move(matches), [ms](const FakeRequest&) {
+        return FakeDelivery{ms, false, {}};
+    });
+}
+
 struct MisbehaviourCase {
     const char* name;
     bool readBack;
@@ -100,6 +126,50 @@ INSTANTIATE_TEST_SUITE_P(
                              return response;
                          }),
                          5, "read-back incomplete: the device never sent bytes 1124 to 2047"},
+        // Standard CoAP: an empty acknowledgement at once, the answer separately 50 ms later.
+        MisbehaviourCase{"SeparateResponses", true,
+                         honestBut(anyRequest,
+                                   [](const FakeRequest&) {
+                                       return FakeDelivery{50, true, {}};
+                                   }),
+                         0, "Update completed"},
+        // The last block of each write is taken only after 3 s, answered separately.
+        MisbehaviourCase{"SeparateResponseAfterThreeSeconds", false,
+                         honestBut(
+                             [](const FakeRequest& request) {
+                                 return request.code == CoapPut && request.block1 &&
+                                        !request.block1->more;
+                             },
+                             [](const FakeRequest&) {
+                                 return FakeDelivery{3000, true, {}};
+                             }),
+                         0, "Update completed"},
+        // "Continue" to the last block: the device never says it took the file.
+        MisbehaviourCase{
+            "ContinueToTheLastBlock", false,
+            [](FakeCoapDevice&, const FakeRequest& request) {
+                std::optional<FakeResponse> response;
+                if (request.code == CoapPut && request.block1 && !request.block1->more)
+                    response = FakeResponse{CoapContinue, request.block1, {}, {}, {}};
+                return response;
+            },
+            4,
+            "the device did not confirm the write: it answered 2.31 (continue) to the last "
+            "block"},
+        // Before each answer from the fourth request on, a late copy of the answer two before.
+        MisbehaviourCase{"LateCopiesOfEarlierAnswers", true,
+                         honestBut([](const FakeRequest& request) { return request.index >= 3; },
+                                   [](const FakeRequest& request) {
+                                       return FakeDelivery{0, false, request.index - 2};
+                                   }),
+                         0, "Update completed"},
+        // Slow answers: every one after 200 ms (the time-out follows: twice the round trip);
+        // the state and each write's first block after 1 s or 3 s.
+        MisbehaviourCase{"AnswersAfter200ms", false, delayed(200, anyRequest), 0, "ms, time-out 4"},
+        MisbehaviourCase{"SlowAnswersAfter1s", false, delayed(1000, stateOrFirstBlock), 0,
+                         "Update completed"},
+        MisbehaviourCase{"SlowAnswersAfter3s", false, delayed(3000, stateOrFirstBlock), 0,
+                         "Update completed"},
         // The third block never comes: the device answers with the fourth instead.
         MisbehaviourCase{"ReadBackSkipsABlock", true,
                          onBank2Read([](const QByteArray& held, CoapBlock asked) {
