@@ -4,10 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <coap3/coap.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -49,6 +51,18 @@ struct StepFailure {
     QString why;
 };
 
+// Thrown between blocks and requests once the user asked to stop; never leaves this file.
+struct StopRequested {};
+
+// One block of a write that the updater cuts into blocks itself: libcoap 4.3 hands the
+// application none of the "2.31 Continue" answers of a write it cuts itself, so that neither the
+// progress of the write nor a stop after a block could be seen there.
+struct WriteBlock {
+    std::uint32_t num = 0;
+    bool more = false;
+    std::size_t size1 = 0; // the whole body's length, sent with block 0
+};
+
 // One libcoap client context with one session per device address and port. Requests go one at
 // a time; libcoap does the retransmission, de-duplication and block-wise transfer.
 class CoapClient {
@@ -84,22 +98,30 @@ public:
     // libcoap 4.3.1 can lose track of a block-wise transfer when a late copy of an earlier
     // block's answer arrives: it then hands on a piece of the answer, or stops asking. Such a
     // transfer is started again from its beginning, a few times at most.
+    // block: payload is that one block of a longer write, sent with its Block1 option.
     Reply request(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                   const std::string& path, const std::string& query, const QByteArray* payload,
-                  unsigned maxRetransmit, Clock::time_point deadline) {
+                  unsigned maxRetransmit, Clock::time_point deadline,
+                  const WriteBlock* block = nullptr) {
         Reply reply;
         for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
-            reply = exchange(address, port, method, path, query, payload, maxRetransmit, deadline);
+            reply = exchange(address, port, method, path, query, payload, maxRetransmit, deadline,
+                             block);
             if (!reply.broken)
                 break;
         }
         return reply;
     }
 
+    // Called with every block of a block-wise answer as it arrives (offset, bytes), repeats
+    // included; empty for none.
+    using ReadBlockWatcher = std::function<void(std::size_t, const std::uint8_t*, std::size_t)>;
+    void watchReadBlocks(ReadBlockWatcher watcher) { m_readWatcher = std::move(watcher); }
+
 private:
     Reply exchange(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                    const std::string& path, const std::string& query, const QByteArray* payload,
-                   unsigned maxRetransmit, Clock::time_point deadline) {
+                   unsigned maxRetransmit, Clock::time_point deadline, const WriteBlock* block) {
         coap_session_t* session = sessionFor(address, port);
         if (!session)
             throw StepFailure{UpdaterUnreachable,
@@ -127,9 +149,27 @@ private:
             coap_insert_optlist(
                 &options, coap_new_optlist(COAP_OPTION_URI_QUERY, query.size(),
                                            reinterpret_cast<const std::uint8_t*>(query.data())));
+        if (block) {
+            std::uint8_t value[4];
+            const unsigned blockValue = block->num << 4 | (block->more ? 8u : 0u) | BlockSzx;
+            coap_insert_optlist(
+                &options,
+                coap_new_optlist(COAP_OPTION_BLOCK1,
+                                 coap_encode_var_safe(value, sizeof value, blockValue), value));
+            if (block->num == 0)
+                coap_insert_optlist(
+                    &options,
+                    coap_new_optlist(COAP_OPTION_SIZE1,
+                                     coap_encode_var_safe(value, sizeof value,
+                                                          static_cast<unsigned>(block->size1)),
+                                     value));
+        }
         coap_add_optlist_pdu(pdu, &options);
         coap_delete_optlist(options);
-        if (payload)
+        if (payload && block)
+            coap_add_data(pdu, static_cast<std::size_t>(payload->size()),
+                          reinterpret_cast<const std::uint8_t*>(payload->constData()));
+        else if (payload)
             coap_add_data_large_request(session, pdu, static_cast<std::size_t>(payload->size()),
                                         reinterpret_cast<const std::uint8_t*>(payload->constData()),
                                         nullptr, nullptr);
@@ -137,7 +177,8 @@ private:
         m_reply = Reply{};
         m_received.clear();
         m_end.reset();
-        m_writeSize = payload ? static_cast<std::size_t>(payload->size()) : 0;
+        m_writeSize = payload && !block ? static_cast<std::size_t>(payload->size()) : 0;
+        m_ownBlock = block != nullptr;
         m_token.assign(token, token + tokenLength);
         m_waiting = true;
         m_current = session;
@@ -197,7 +238,7 @@ private:
         if (!client->m_waiting || session != client->m_current || !client->isCurrent(token))
             return COAP_RESPONSE_OK;
         const int code = coap_pdu_get_code(received);
-        if (code == COAP_RESPONSE_CODE(231))
+        if (code == COAP_RESPONSE_CODE(231) && !client->m_ownBlock)
             return COAP_RESPONSE_OK; // "continue": libcoap sends the next block
         std::size_t length = 0;
         const std::uint8_t* data = nullptr;
@@ -264,6 +305,8 @@ private:
         std::copy(data, data + length, m_reply.body.begin() + static_cast<qsizetype>(offset));
         std::fill(m_received.begin() + static_cast<std::ptrdiff_t>(offset),
                   m_received.begin() + static_cast<std::ptrdiff_t>(offset + length), true);
+        if (m_readWatcher)
+            m_readWatcher(offset, data, length);
         if (m_end && !firstMissing()) {
             m_reply.answered = true;
             m_reply.code = code;
@@ -310,6 +353,8 @@ private:
     std::vector<bool> m_received;
     std::optional<std::size_t> m_end;
     std::size_t m_writeSize = 0; // of the request being sent
+    bool m_ownBlock = false;     // the request being sent is one block of a write cut here
+    ReadBlockWatcher m_readWatcher;
     std::map<std::pair<std::uint32_t, std::uint16_t>, coap_session_t*> m_sessions;
     Reply m_reply;
     bool m_waiting = false;
@@ -335,8 +380,8 @@ QByteArray toBytes(std::uint8_t first, const std::vector<std::uint8_t>& rest = {
 class OperationRun {
 public:
     OperationRun(CoapClient& client, const UpdateJobPlan& plan, const JobOperation& op,
-                 UpdateObserver& observer)
-        : m_client(client), m_plan(plan), m_op(op), m_observer(observer),
+                 UpdateObserver& observer, const std::atomic<bool>& stop)
+        : m_client(client), m_plan(plan), m_op(op), m_observer(observer), m_stop(stop),
           m_deadline(Clock::now() + std::chrono::milliseconds(OperationTimeLimitMs)) {}
 
     void run() {
@@ -350,8 +395,7 @@ public:
                                   .arg(file.error)};
         m_data = std::move(file.data);
         const std::size_t size = static_cast<std::size_t>(m_data.size());
-        const std::size_t total = m_op.readBack ? 2 * size : size;
-        m_observer.progress(m_op.number, 0, total);
+        m_observer.progress(m_op.number, 0, 0, size);
 
         if (m_op.goToBootBefore)
             enterBootLoader();
@@ -364,21 +408,43 @@ public:
         }
         if (m_op.eraseMemory) {
             begin(QStringLiteral("erase"));
+            m_erased = true; // perhaps, even when the answer gets lost
             expectOk(bootRequest(COAP_REQUEST_CODE_POST,
                                  erasePath(m_op.region->bank, m_op.region->start)));
         }
         begin(QStringLiteral("write"));
-        expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
-                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_data));
-        m_observer.progress(m_op.number, size, total);
+        writeFile();
         if (m_op.readBack) {
             begin(QStringLiteral("read back"));
-            const Reply reply = bootRequest(COAP_REQUEST_CODE_GET,
-                                            memoryPath(m_op.region->bank, m_op.region->start),
-                                            std::string(LengthQuery) + "=" + std::to_string(size));
+            std::vector<bool> verified(size, false);
+            std::size_t verifiedCount = 0;
+            m_client.watchReadBlocks([&](std::size_t offset, const std::uint8_t* bytes,
+                                         std::size_t length) {
+                const std::size_t before = verifiedCount;
+                for (std::size_t i = offset; i < std::min(offset + length, size); ++i)
+                    if (!verified[i] &&
+                        static_cast<char>(bytes[i - offset]) == m_data[static_cast<qsizetype>(i)]) {
+                        verified[i] = true;
+                        ++verifiedCount;
+                    }
+                if (verifiedCount != before)
+                    m_observer.progress(m_op.number, size, verifiedCount, size);
+            });
+            const Reply reply = [&] {
+                try {
+                    return bootRequest(COAP_REQUEST_CODE_GET,
+                                       memoryPath(m_op.region->bank, m_op.region->start),
+                                       std::string(LengthQuery) + "=" + std::to_string(size));
+                } catch (...) {
+                    m_client.watchReadBlocks({});
+                    throw;
+                }
+            }();
+            m_client.watchReadBlocks({});
             expectOk(reply);
             compare(reply.body);
-            m_observer.progress(m_op.number, total, total);
+            m_verified = true;
+            m_observer.progress(m_op.number, size, size, size);
         }
         if (m_op.writeCss) {
             begin(QStringLiteral("write CSS"));
@@ -399,10 +465,67 @@ public:
 
     QString step() const { return m_step; }
 
+    // What the device holds of this operation once it was stopped.
+    QString stoppedResult() const {
+        if (!m_written)
+            return m_erased ? QStringLiteral("stopped: erased, not written (the region now "
+                                             "reads as 0xFF)")
+                            : QStringLiteral("stopped: not written (the region holds what it "
+                                             "held before)");
+        if (m_op.readBack && !m_verified)
+            return QStringLiteral("stopped: written, not verified");
+        return QStringLiteral("stopped: written%1, its later steps not done")
+            .arg(m_verified ? QStringLiteral(" and verified") : QString());
+    }
+
 private:
+    // Ends the operation here when the user asked to stop.
+    void stopPoint() const {
+        if (m_stop.load())
+            throw StopRequested{};
+    }
+
     void begin(const QString& step) {
+        stopPoint();
         m_step = step;
         m_observer.stepStarted(m_op.number, step);
+    }
+
+    // Writes the file: in one request when it fits one block, else block by block, each
+    // acknowledged before the next goes (2.31 Continue for every block but the last), so that
+    // the progress follows the device and a stop ends the write after a block. A success
+    // answer before the last block means the device took only part of the file.
+    void writeFile() {
+        const std::string path = memoryPath(m_op.region->bank, m_op.region->start);
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
+        const std::size_t blockSize = std::size_t{16} << BlockSzx;
+        if (size <= blockSize) {
+            expectOk(bootRequest(COAP_REQUEST_CODE_PUT, path, {}, m_data));
+        } else {
+            for (std::size_t offset = 0; offset < size; offset += blockSize) {
+                if (offset > 0)
+                    stopPoint();
+                const WriteBlock block{static_cast<std::uint32_t>(offset / blockSize),
+                                       offset + blockSize < size, size};
+                const QByteArray bytes =
+                    m_data.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(blockSize));
+                const Reply reply = bootRequest(COAP_REQUEST_CODE_PUT, path, {}, bytes, &block);
+                const std::size_t end = std::min(offset + blockSize, size);
+                if (reply.ok() && block.more && reply.code != COAP_RESPONSE_CODE(231))
+                    throw StepFailure{
+                        UpdaterRefused,
+                        QStringLiteral("the device did not take the whole file: it answered %1 "
+                                       "after %2 of %3 bytes")
+                            .arg(codeText(reply.code))
+                            .arg(end)
+                            .arg(size)};
+                expectOk(reply);
+                if (end < size)
+                    m_observer.progress(m_op.number, end, 0, size);
+            }
+        }
+        m_written = true;
+        m_observer.progress(m_op.number, size, 0, size);
     }
 
     QString portName(std::uint16_t port) const {
@@ -418,9 +541,11 @@ private:
     }
 
     Reply bootRequest(coap_pdu_code_t method, const std::string& path,
-                      const std::string& query = {}, const QByteArray& payload = {}) {
-        const Reply reply = send(m_bootPort, method, path, query,
-                                 payload.isEmpty() ? nullptr : &payload, TransferMaxRetransmit);
+                      const std::string& query = {}, const QByteArray& payload = {},
+                      const WriteBlock* block = nullptr) {
+        const Reply reply = m_client.request(m_op.deviceAddress, m_bootPort, method, path, query,
+                                             payload.isEmpty() ? nullptr : &payload,
+                                             TransferMaxRetransmit, m_deadline, block);
         if (reply.broken && reply.missing)
             throw StepFailure{UpdaterVerifyFailed,
                               QStringLiteral("read-back incomplete: the device never sent bytes "
@@ -526,18 +651,34 @@ private:
     const UpdateJobPlan& m_plan;
     const JobOperation& m_op;
     UpdateObserver& m_observer;
+    const std::atomic<bool>& m_stop;
     Clock::time_point m_deadline;
     std::uint16_t m_bootPort = 0;
     QString m_step;
     QByteArray m_data; // the file's bytes
+    bool m_erased = false;
+    bool m_written = false;
+    bool m_verified = false;
 };
 
 } // namespace
 
 UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
+    const std::atomic<bool> never{false};
+    return runUpdate(plan, observer, never);
+}
+
+UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer,
+                        const std::atomic<bool>& stop) {
     CoapClient client;
+    QStringList holds; // what the device holds of each operation, for a stop
+    const auto named = [](const JobOperation& op) {
+        return QStringLiteral("operation %1 (%2)")
+            .arg(op.number)
+            .arg(QFileInfo(op.fileName).fileName());
+    };
     for (const JobOperation& op : plan.operations) {
-        OperationRun run(client, plan, op, observer);
+        OperationRun run(client, plan, op, observer, stop);
         try {
             run.run();
         } catch (const StepFailure& failure) {
@@ -547,10 +688,21 @@ UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
             return {failure.exit, QStringLiteral("Update failed: operation %1 (%2) %3")
                                       .arg(op.number)
                                       .arg(QFileInfo(op.fileName).fileName(), result)};
+        } catch (const StopRequested&) {
+            const QString result = run.stoppedResult();
+            observer.operationFinished(op.number, false, result);
+            holds << named(op) + QStringLiteral(" ") + result.mid(result.indexOf(u' ') + 1);
+            for (const JobOperation& later : plan.operations)
+                if (later.number > op.number)
+                    holds << named(later) + QStringLiteral(" not started");
+            return {UpdaterStopped,
+                    QStringLiteral("Update stopped by the user. The device now holds: %1.")
+                        .arg(holds.join(QStringLiteral("; ")))};
         }
-        observer.operationFinished(op.number, true,
-                                   op.readBack ? QStringLiteral("written and verified")
-                                               : QStringLiteral("written"));
+        const QString result =
+            op.readBack ? QStringLiteral("written and verified") : QStringLiteral("written");
+        observer.operationFinished(op.number, true, result);
+        holds << named(op) + QStringLiteral(" ") + result;
     }
     bool allVerified = true;
     for (const JobOperation& op : plan.operations)

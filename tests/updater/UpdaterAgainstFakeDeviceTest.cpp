@@ -3,6 +3,9 @@
 
 #include "support/FakeCoapDevice.h"
 #include "support/UpdateRig.h"
+#include "updater/DeviceLock.h"
+
+#include <unistd.h>
 
 namespace vaduvizu::test {
 namespace {
@@ -109,6 +112,36 @@ INSTANTIATE_TEST_SUITE_P(
                          }),
                          5, "read-back incomplete: the device never sent bytes 2048 to 3071"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(UpdaterLock, ASecondUpdaterOfTheSameDeviceEndsAtOnceNamingTheFirst) {
+    const UpdateRig rig;
+    const QString address = freshLoopbackAddress();
+    FakeCoapDevice device(address, nullptr);
+    rig.writeJob(address, 2, true);
+    {
+        // This test process holds the device, as a running updater would.
+        DeviceLocks running;
+        ASSERT_FALSE(running.acquire(*Ipv4Address::fromText(address),
+                                     QStringLiteral("/first/Ethernet_Update.xml")));
+        const ProgramRun refused = rig.update(60000);
+        EXPECT_EQ(refused.exitCode, 9) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("nothing sent: another Ethernet_Update "
+                                                        "(process %1, job "
+                                                        "/first/Ethernet_Update.xml) is "
+                                                        "writing the device %2")
+                                             .arg(getpid())
+                                             .arg(address)))
+            << refused.err.toStdString();
+        EXPECT_TRUE(device.requests().empty());
+    }
+    // Free again once the first ended; the console shows the write move block by block.
+    const ProgramRun run = rig.update(60000);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Operation 2: 1024 / 8192 bytes written"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Operation 2: 8192 / 8192 bytes verified"))
+        << run.out.toStdString();
+}
 
 } // namespace
 } // namespace vaduvizu::test
