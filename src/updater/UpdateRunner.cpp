@@ -114,8 +114,8 @@ public:
     }
 
     // Called with every block of a block-wise answer as it arrives (offset, bytes), repeats
-    // included; empty for none.
-    using ReadBlockWatcher = std::function<void(std::size_t, const std::uint8_t*, std::size_t)>;
+    // included; empty for none. Returning false gives the answer up (it then counts as none).
+    using ReadBlockWatcher = std::function<bool(std::size_t, const std::uint8_t*, std::size_t)>;
     void watchReadBlocks(ReadBlockWatcher watcher) { m_readWatcher = std::move(watcher); }
 
 private:
@@ -305,8 +305,10 @@ private:
         std::copy(data, data + length, m_reply.body.begin() + static_cast<qsizetype>(offset));
         std::fill(m_received.begin() + static_cast<std::ptrdiff_t>(offset),
                   m_received.begin() + static_cast<std::ptrdiff_t>(offset + length), true);
-        if (m_readWatcher)
-            m_readWatcher(offset, data, length);
+        if (m_readWatcher && !m_readWatcher(offset, data, length)) {
+            m_waiting = false;
+            return;
+        }
         if (m_end && !firstMissing()) {
             m_reply.answered = true;
             m_reply.code = code;
@@ -416,35 +418,8 @@ public:
         writeFile();
         if (m_op.readBack) {
             begin(QStringLiteral("read back"));
-            std::vector<bool> verified(size, false);
-            std::size_t verifiedCount = 0;
-            m_client.watchReadBlocks([&](std::size_t offset, const std::uint8_t* bytes,
-                                         std::size_t length) {
-                const std::size_t before = verifiedCount;
-                for (std::size_t i = offset; i < std::min(offset + length, size); ++i)
-                    if (!verified[i] &&
-                        static_cast<char>(bytes[i - offset]) == m_data[static_cast<qsizetype>(i)]) {
-                        verified[i] = true;
-                        ++verifiedCount;
-                    }
-                if (verifiedCount != before)
-                    m_observer.progress(m_op.number, size, verifiedCount, size);
-            });
-            const Reply reply = [&] {
-                try {
-                    return bootRequest(COAP_REQUEST_CODE_GET,
-                                       memoryPath(m_op.region->bank, m_op.region->start),
-                                       std::string(LengthQuery) + "=" + std::to_string(size));
-                } catch (...) {
-                    m_client.watchReadBlocks({});
-                    throw;
-                }
-            }();
-            m_client.watchReadBlocks({});
-            expectOk(reply);
-            compare(reply.body);
+            readBack();
             m_verified = true;
-            m_observer.progress(m_op.number, size, size, size);
         }
         if (m_op.writeCss) {
             begin(QStringLiteral("write CSS"));
@@ -489,6 +464,41 @@ private:
         stopPoint();
         m_step = step;
         m_observer.stepStarted(m_op.number, step);
+    }
+
+    // Reads the file back and compares it, reporting the bytes found equal block by block. A
+    // stop gives the read up after the block that arrived: reading changes nothing.
+    void readBack() {
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
+        std::vector<bool> verified(size, false);
+        std::size_t verifiedCount = 0;
+        m_client.watchReadBlocks(
+            [&](std::size_t offset, const std::uint8_t* bytes, std::size_t length) {
+                const std::size_t before = verifiedCount;
+                for (std::size_t i = offset; i < std::min(offset + length, size); ++i)
+                    if (!verified[i] &&
+                        static_cast<char>(bytes[i - offset]) == m_data[static_cast<qsizetype>(i)]) {
+                        verified[i] = true;
+                        ++verifiedCount;
+                    }
+                if (verifiedCount != before)
+                    m_observer.progress(m_op.number, size, verifiedCount, size);
+                return !m_stop.load();
+            });
+        std::optional<Reply> reply;
+        try {
+            reply = bootRequest(COAP_REQUEST_CODE_GET,
+                                memoryPath(m_op.region->bank, m_op.region->start),
+                                std::string(LengthQuery) + "=" + std::to_string(size));
+        } catch (const StepFailure&) {
+            m_client.watchReadBlocks({});
+            stopPoint(); // given up for a stop, not for want of an answer
+            throw;
+        }
+        m_client.watchReadBlocks({});
+        expectOk(*reply);
+        compare(reply->body);
+        m_observer.progress(m_op.number, size, size, size);
     }
 
     // Writes the file: in one request when it fits one block, else block by block, each

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -36,11 +38,21 @@ struct PlannedFile {
     bool readBack;
 };
 
+// A clock that moves 100 ms at every reading, so that every block has a time of its own.
+class SteppingClock : public Clock {
+public:
+    qint64 nowMs() override { return m_now += 100; }
+    void sleepMs(int milliseconds) override { m_now += milliseconds; }
+
+private:
+    qint64 m_now = 0;
+};
+
 class WindowRig {
 public:
     UpdateJobPlan plan;
     RecordingMessageBoxes boxes;
-    SteadyClock clock;
+    SteppingClock clock;
 
     WindowRig(const QString& address, std::uint16_t bootPort, std::vector<PlannedFile> files) {
         plan.deviceAddress = *Ipv4Address::fromText(address);
@@ -72,14 +84,30 @@ private:
     TempDir m_dir;
 };
 
-// The device takes a moment over every block of a write, as a real one writing its flash does.
-FakeCoapDevice::Script slowWrites(int msPerBlock) {
-    return [msPerBlock](FakeCoapDevice&, const FakeRequest& request) {
-        if (request.code == CoapPut && request.block1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(msPerBlock));
-        return std::optional<FakeResponse>();
-    };
-}
+// A device that holds back its answer to one block of a write or read until the test releases
+// it, so that the test can press Stop while that block is under way.
+class HeldBlock {
+public:
+    HeldBlock(std::uint8_t code, std::uint32_t num) : m_code(code), m_num(num) {}
+    ~HeldBlock() { release(); }
+    FakeCoapDevice::Script script() {
+        return [this](FakeCoapDevice&, const FakeRequest& request) {
+            const std::optional<CoapBlock> block =
+                m_code == CoapPut ? request.block1 : request.block2;
+            if (request.code == m_code && request.path.startsWith("mem/") && block &&
+                block->num == m_num)
+                for (int waited = 0; !m_released && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return std::optional<FakeResponse>();
+        };
+    }
+    void release() { m_released = true; }
+
+private:
+    std::uint8_t m_code;
+    std::uint32_t m_num;
+    std::atomic<bool> m_released{false};
+};
 
 bool waitForEnd(UpdateWindow& window) {
     auto* close = window.findChild<QPushButton*>("Btn_Close");
@@ -117,7 +145,7 @@ TEST(UpdateWindow, OperationsAfterAFailureReadNotStarted) {
 
 TEST(UpdateWindow, WrittenAndVerifiedBytesMoveBlockByBlock) {
     const QString address = deviceAddress();
-    FakeCoapDevice device(address, slowWrites(2));
+    FakeCoapDevice device(address, nullptr);
     WindowRig rig(address, 2008, {{2, 0x80000, 8192, true}});
     UpdateWindow window(&rig.plan, QString(), rig.boxes, rig.clock);
     auto* written = rig.child<QProgressBar>(window, "Progress_1");
@@ -152,14 +180,15 @@ TEST(UpdateWindow, WrittenAndVerifiedBytesMoveBlockByBlock) {
 
 TEST(UpdateWindow, StopAsksThenEndsAfterTheCurrentBlock) {
     const QString address = deviceAddress();
-    FakeCoapDevice device(address, slowWrites(5));
+    HeldBlock held(CoapPut, 5); // the sixth block of the firmware
+    FakeCoapDevice device(address, held.script());
     // 64 blocks of firmware, then the parameter image.
     WindowRig rig(address, 2008, {{1, 0x8000, 65536, true}, {2, 0x7000, 2048, true}});
     UpdateWindow window(&rig.plan, QString(), rig.boxes, rig.clock);
     auto* written = rig.child<QProgressBar>(window, "Progress_1");
     window.show();
     window.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written->value() >= 4096; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return written->value() == 5 * 1024; }, 30000));
     EXPECT_TRUE(window.findChild<QLabel*>("L_Rate")->text().contains(
         QRegularExpression("/s, \\d+:\\d\\d left")))
         << window.findChild<QLabel*>("L_Rate")->text().toStdString();
@@ -170,15 +199,13 @@ TEST(UpdateWindow, StopAsksThenEndsAfterTheCurrentBlock) {
     ASSERT_EQ(rig.boxes.shown.size(), 1u);
     EXPECT_EQ(rig.boxes.shown[0].kind, QStringLiteral("confirm"));
     EXPECT_TRUE(window.isVisible());
-    const int before = written->value();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return written->value() > before; }, 30000))
-        << "the update goes on";
+    EXPECT_TRUE(window.findChild<QPushButton*>("stopButton")->isEnabled());
 
     // Stop asks too; Yes ends the write after the block under way.
     rig.boxes.nextAnswers = {true};
     QTest::mouseClick(window.findChild<QPushButton*>("stopButton"), Qt::LeftButton);
     ASSERT_EQ(rig.boxes.shown.size(), 2u);
-    const int atStop = written->value();
+    held.release();
     ASSERT_TRUE(waitForEnd(window));
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.exitCode(), UpdaterStopped);
@@ -186,9 +213,8 @@ TEST(UpdateWindow, StopAsksThenEndsAfterTheCurrentBlock) {
     int blocksSent = 0;
     for (const FakeRequest& request : device.requests())
         blocksSent += request.code == CoapPut && request.path == "mem/1/00008000";
-    EXPECT_LE(blocksSent, atStop / 1024 + 1) << "at most the block under way after Stop";
-    EXPECT_LT(blocksSent, 64);
-    EXPECT_EQ(written->value(), blocksSent * 1024);
+    EXPECT_EQ(blocksSent, 6) << "the block under way at Stop is the last one sent";
+    EXPECT_EQ(written->value(), 6 * 1024);
     // The device never took the partial write, and nothing else was sent.
     EXPECT_TRUE(device.memory("mem/1/00008000").isEmpty());
     EXPECT_TRUE(device.memory("mem/2/00007000").isEmpty());
@@ -205,6 +231,31 @@ TEST(UpdateWindow, StopAsksThenEndsAfterTheCurrentBlock) {
     window.close();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(rig.boxes.shown.size(), 2u);
+}
+
+TEST(UpdateWindow, StopDuringTheReadBackLeavesTheFileWrittenNotVerified) {
+    const QString address = deviceAddress();
+    HeldBlock held(CoapGet, 5);
+    FakeCoapDevice device(address, held.script());
+    WindowRig rig(address, 2008, {{1, 0x8000, 65536, true}});
+    UpdateWindow window(&rig.plan, QString(), rig.boxes, rig.clock);
+    auto* verified = rig.child<QProgressBar>(window, "Verified_1");
+    window.show();
+    window.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return verified->value() == 5 * 1024; }, 30000));
+    QTest::mouseClick(window.findChild<QPushButton*>("stopButton"), Qt::LeftButton);
+    held.release();
+    ASSERT_TRUE(waitForEnd(window));
+    EXPECT_EQ(window.exitCode(), UpdaterStopped);
+    EXPECT_EQ(verified->value(), 6 * 1024);
+    int blocksRead = 0;
+    for (const FakeRequest& request : device.requests())
+        blocksRead += request.code == CoapGet && request.path == "mem/1/00008000";
+    // libcoap may ask for the next block before it hands on the one under way.
+    EXPECT_LE(blocksRead, 7) << "nothing read after the block under way at Stop";
+    EXPECT_EQ(device.memory("mem/1/00008000").size(), 65536);
+    EXPECT_EQ(window.findChild<QLabel*>("Result_1")->text(),
+              QStringLiteral("stopped: written, not verified"));
 }
 
 } // namespace
