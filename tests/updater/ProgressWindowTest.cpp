@@ -84,31 +84,6 @@ private:
     TempDir m_dir;
 };
 
-// A device that holds back its answer to one block of a write or read until the test releases
-// it, so that the test can press Stop while that block is under way.
-class HeldBlock {
-public:
-    HeldBlock(std::uint8_t code, std::uint32_t num) : m_code(code), m_num(num) {}
-    ~HeldBlock() { release(); }
-    FakeCoapDevice::Script script() {
-        return [this](FakeCoapDevice&, const FakeRequest& request) {
-            const std::optional<CoapBlock> block =
-                m_code == CoapPut ? request.block1 : request.block2;
-            if (request.code == m_code && request.path.startsWith("mem/") && block &&
-                block->num == m_num)
-                for (int waited = 0; !m_released && waited < 10000; ++waited)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            return std::optional<FakeResponse>();
-        };
-    }
-    void release() { m_released = true; }
-
-private:
-    std::uint8_t m_code;
-    std::uint32_t m_num;
-    std::atomic<bool> m_released{false};
-};
-
 bool waitForEnd(UpdateWindow& window) {
     auto* close = window.findChild<QPushButton*>("Btn_Close");
     return QTest::qWaitFor([&] { return close->isEnabled(); }, 60000);

@@ -5,6 +5,8 @@
 #include "support/UpdateRig.h"
 #include "updater/DeviceLock.h"
 
+#include <QThread>
+#include <csignal>
 #include <unistd.h>
 
 namespace vaduvizu::test {
@@ -141,6 +143,35 @@ TEST(UpdaterLock, ASecondUpdaterOfTheSameDeviceEndsAtOnceNamingTheFirst) {
         << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("Operation 2: 8192 / 8192 bytes verified"))
         << run.out.toStdString();
+}
+
+TEST(UpdaterStop, CtrlCOnTheConsoleEndsAfterTheBlockUnderWay) {
+    const UpdateRig rig;
+    const QString address = freshLoopbackAddress();
+    HeldBlock held(CoapPut, 5); // of the first write longer than five blocks
+    FakeCoapDevice device(address, held.script());
+    rig.writeJob(address, 2, true);
+    QProcess updater;
+    updater.start(QStringLiteral(VADUVIZU_UPDATER), {"--console", rig.jobFile()});
+    for (int waited = 0; !held.reached() && waited < 30000; waited += 5)
+        QThread::msleep(5);
+    ASSERT_TRUE(held.reached());
+    ::kill(static_cast<pid_t>(updater.processId()), SIGINT);
+    held.release();
+    ASSERT_TRUE(updater.waitForFinished(30000));
+    const QString out =
+        QString::fromUtf8(updater.readAllStandardOutput() + updater.readAllStandardError());
+    EXPECT_EQ(updater.exitCode(), 8) << out.toStdString();
+    EXPECT_TRUE(out.contains("Update stopped by the user. The device now holds: operation 1 "
+                             "(bank1.bin) written and verified; operation 2 (bank2.bin) not "
+                             "written (the region holds what it held before)."))
+        << out.toStdString();
+    int blocksSent = 0;
+    for (const FakeRequest& request : device.requests())
+        blocksSent += request.code == CoapPut && request.path == Bank2Path;
+    EXPECT_EQ(blocksSent, 6) << "the block under way at Ctrl+C is the last one sent";
+    EXPECT_TRUE(device.memory(Bank2Path).isEmpty());
+    EXPECT_EQ(device.memory(Bank1Path), TempDir::read(rig.bank1()));
 }
 
 } // namespace
