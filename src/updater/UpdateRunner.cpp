@@ -529,6 +529,10 @@ private:
                             .arg(codeText(reply.code))
                             .arg(end)
                             .arg(size)};
+                if (reply.ok() && !block.more && reply.code == COAP_RESPONSE_CODE(231))
+                    throw StepFailure{UpdaterRefused,
+                                      QStringLiteral("the device answered 2.31 Continue to the "
+                                                     "last block: it did not take the file")};
                 expectOk(reply);
                 if (end < size)
                     m_observer.progress(m_op.number, end, 0, size);

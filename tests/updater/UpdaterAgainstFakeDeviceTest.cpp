@@ -78,6 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
                 return response;
             },
             4, "the device did not take the whole file: it answered 2.04 after 1024 of 2048 bytes"},
+        // "Continue" to the last block of a write: the device never said it took the file.
+        MisbehaviourCase{"ContinueToTheLastBlock", false,
+                         [](FakeCoapDevice&, const FakeRequest& request) {
+                             std::optional<FakeResponse> response;
+                             if (request.code == CoapPut && request.block1 && !request.block1->more)
+                                 response = FakeResponse{CoapContinue, request.block1, {}, {}, {}};
+                             return response;
+                         },
+                         4, "the device answered 2.31 Continue to the last block"},
         // From the second block on the device answers with blocks of 512 bytes, each at the
         // offset asked for: every byte arrives once.
         MisbehaviourCase{"ReadBackBlocksShrinkAtTheirOffset", true,
