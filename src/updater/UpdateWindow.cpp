@@ -57,6 +57,7 @@ QProgressBar* newBar(const QString& name, const QString& format, qulonglong size
     auto* bar = new QProgressBar;
     bar->setObjectName(name);
     bar->setFormat(format);
+    bar->setMinimumWidth(180); // "491520 / 491520 bytes" on one line
     bar->setRange(0, std::max(barValue(size), 1));
     bar->setValue(0);
     return bar;
@@ -135,7 +136,14 @@ UpdateWindow::UpdateWindow(const UpdateJobPlan* plan, const QString& refusal, Me
     m_rateTimer = new QTimer(this);
     m_rateTimer->setInterval(RateRefreshMs);
     connect(m_rateTimer, &QTimer::timeout, this, &UpdateWindow::showRate);
-    resize(760, sizeHint().height());
+    resize(900, sizeHint().height());
+}
+
+void UpdateWindow::fitHeight() {
+    const int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                     : layout()->totalSizeHint().height();
+    if (needed > height())
+        resize(width(), needed);
 }
 
 UpdateWindow::~UpdateWindow() {
@@ -224,6 +232,7 @@ void UpdateWindow::onFinished(int operation, bool ok, const QString& result) {
     r.state = RowState::Ended;
     r.result->setText(result);
     r.result->setStyleSheet(ok ? QString() : QStringLiteral("color: #b00000"));
+    fitHeight();
 }
 
 void UpdateWindow::onDone(int exitCode, const QString& message) {
@@ -240,6 +249,7 @@ void UpdateWindow::onDone(int exitCode, const QString& message) {
     m_stopButton->setEnabled(false);
     m_close->setEnabled(true);
     m_close->setFocus();
+    fitHeight();
 }
 
 } // namespace vaduvizu::updater

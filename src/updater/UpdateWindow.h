@@ -62,6 +62,8 @@ private:
     };
     Row& row(int operation) { return m_rows.at(static_cast<std::size_t>(operation - 1)); }
     void showRate();
+    // Grows the window when wrapped texts need more lines.
+    void fitHeight();
 
     const UpdateJobPlan* m_plan;
     MessageBoxes& m_boxes;
