@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
 #include <coap3/coap.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -42,6 +44,8 @@ struct Reply {
     std::optional<std::size_t> writeEndedAt;
     // "Continue" to the last block of a write: the device never said it took the file.
     bool continuedAtEnd = false;
+    // A block-wise transfer ended after a block because the user asked to stop.
+    bool stopped = false;
     bool ok() const { return answered && COAP_RESPONSE_CLASS(code) == 2 && !continuedAtEnd; }
 };
 
@@ -55,6 +59,18 @@ QString codeText(int code) {
 struct StepFailure {
     UpdaterExit exit;
     QString why;
+};
+
+// Thrown between blocks and requests once the user asked to stop; never leaves this file.
+struct StopRequested {};
+
+// What a block-wise transfer reports after each block. Each returns whether to go on: false ends
+// the transfer after that block (a read's last block ends it anyway), and its reply says stopped.
+struct BlockWatch {
+    // A block of a write that the device acknowledged with "continue": the bytes it holds so far.
+    std::function<bool(std::size_t written)> written;
+    // A block of a read as it arrived, a repeat included: where it lies and its bytes.
+    std::function<bool(std::size_t offset, const QByteArray& bytes)> arrived;
 };
 
 // The round trip to one device port, smoothed as TCP does (RFC 6298), and the acknowledgement
@@ -164,12 +180,14 @@ public:
     // Sends a request, block by block when its payload or its answer takes more than one, and
     // waits for the answer: each message is retransmitted at most maxRetransmit times; a
     // request looking for the device (probe) waits ProbeListenMs for a first answer even after
-    // its last retransmission; nothing waits beyond the deadline.
+    // its last retransmission; nothing waits beyond the deadline. watch, when given, hears of
+    // each block of a block-wise transfer and may end it after that block.
     Reply request(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                   const std::string& path, const std::string& query, const QByteArray* payload,
-                  unsigned maxRetransmit, bool probe, Clock::time_point deadline) {
+                  unsigned maxRetransmit, bool probe, Clock::time_point deadline,
+                  const BlockWatch* watch = nullptr) {
         const Reply reply = requestOnce(address, port, method, path, query, payload, maxRetransmit,
-                                        probe, deadline);
+                                        probe, deadline, watch);
         // A handshake given up leaves its session behind: the next request starts a new one.
         if (reply.noHandshake)
             dropPeer(address, port);
@@ -184,7 +202,7 @@ public:
         Reply reply;
         try {
             reply = requestOnce(address, port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr,
-                                ProbeMaxRetransmit, true, deadline);
+                                ProbeMaxRetransmit, true, deadline, nullptr);
         } catch (...) {
             dropPeer(address, port);
             m_plain = false;
@@ -215,28 +233,30 @@ private:
 
     Reply requestOnce(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                       const std::string& path, const std::string& query, const QByteArray* payload,
-                      unsigned maxRetransmit, bool probe, Clock::time_point deadline) {
+                      unsigned maxRetransmit, bool probe, Clock::time_point deadline,
+                      const BlockWatch* watch) {
         Peer& peer = peerFor(address, port);
         coap_session_set_max_retransmit(peer.session, static_cast<std::uint16_t>(maxRetransmit));
         m_timingPeer = PeerKey{address.value(), port};
         if (payload && static_cast<std::size_t>(payload->size()) > blockBytes())
-            return write(peer, path, *payload, maxRetransmit, deadline);
+            return write(peer, path, *payload, maxRetransmit, deadline, watch);
         const Answer answer = exchange(peer,
                                        {method, path, query, std::nullopt, std::nullopt,
                                         payload ? payload->constData() : nullptr,
                                         payload ? static_cast<std::size_t>(payload->size()) : 0},
                                        maxRetransmit, probe, deadline);
         if (answer.block2 && answer.answered && COAP_RESPONSE_CLASS(answer.code) == 2)
-            return read(peer, method, path, query, answer, maxRetransmit, deadline);
+            return read(peer, method, path, query, answer, maxRetransmit, deadline, watch);
         return replyOf(answer);
     }
 
     static std::size_t blockBytes() { return std::size_t{16} << BlockSzx; }
 
     // A write of more than one block: Block1 with Size1 on the first; the device may ask for
-    // smaller blocks, which then go on from where the larger ones ended.
+    // smaller blocks, which then go on from where the larger ones ended. Each block goes once the
+    // one before was acknowledged, and watch hears of each.
     Reply write(Peer& peer, const std::string& path, const QByteArray& data, unsigned maxRetransmit,
-                Clock::time_point deadline) {
+                Clock::time_point deadline, const BlockWatch* watch) {
         const std::size_t total = static_cast<std::size_t>(data.size());
         const std::string noQuery;
         unsigned szx = BlockSzx;
@@ -265,6 +285,10 @@ private:
                 if (answer.block1 && answer.block1->szx < szx)
                     szx = answer.block1->szx;
                 offset += length;
+                if (watch && watch->written && !watch->written(offset)) {
+                    reply.stopped = true;
+                    return reply;
+                }
                 continue;
             }
             // Success: it ends the write only after the last block, as the answer names it
@@ -282,10 +306,10 @@ private:
 
     // A block-wise answer: asks for each next block at the size the device chose, puts each in
     // its place and ends with the block that has no more after it; then every byte up to its
-    // end must have arrived.
+    // end must have arrived. watch hears of each block as it arrives.
     Reply read(Peer& peer, coap_pdu_code_t method, const std::string& path,
                const std::string& query, Answer answer, unsigned maxRetransmit,
-               Clock::time_point deadline) {
+               Clock::time_point deadline, const BlockWatch* watch) {
         Reply reply;
         reply.answered = true;
         reply.code = answer.code;
@@ -305,9 +329,14 @@ private:
                       reply.body.begin() + static_cast<qsizetype>(offset));
             std::fill(received.begin() + static_cast<std::ptrdiff_t>(offset),
                       received.begin() + static_cast<std::ptrdiff_t>(offset + length), true);
+            const bool goOn = !watch || !watch->arrived || watch->arrived(offset, answer.payload);
             if (!block.more) {
                 end = offset + length;
                 break;
+            }
+            if (!goOn) {
+                reply.stopped = true;
+                return reply;
             }
             answer = exchange(peer,
                               {method, path, query,
@@ -585,8 +614,8 @@ QByteArray toBytes(std::uint8_t first, const std::vector<std::uint8_t>& rest = {
 class OperationRun {
 public:
     OperationRun(CoapClient& client, const UpdateJobPlan& plan, const JobOperation& op,
-                 UpdateObserver& observer)
-        : m_client(client), m_plan(plan), m_op(op), m_observer(observer),
+                 UpdateObserver& observer, const std::atomic<bool>& stop)
+        : m_client(client), m_plan(plan), m_op(op), m_observer(observer), m_stop(stop),
           m_deadline(Clock::now() + std::chrono::milliseconds(OperationTimeLimitMs)) {}
 
     void run() {
@@ -599,9 +628,7 @@ public:
                                              "job was checked)")
                                   .arg(file.error)};
         m_data = std::move(file.data);
-        const std::size_t size = static_cast<std::size_t>(m_data.size());
-        const std::size_t total = m_op.readBack ? 2 * size : size;
-        m_observer.progress(m_op.number, 0, total);
+        m_observer.progress(m_op.number, 0, 0, static_cast<std::size_t>(m_data.size()));
 
         if (m_op.goToBootBefore)
             enterBootLoader();
@@ -614,21 +641,16 @@ public:
         }
         if (m_op.eraseMemory) {
             begin(QStringLiteral("erase"));
+            m_erased = true; // perhaps, even when the answer gets lost
             expectOk(bootRequest(COAP_REQUEST_CODE_POST,
                                  erasePath(m_op.region->bank, m_op.region->start)));
         }
         begin(QStringLiteral("write"));
-        expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
-                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_data));
-        m_observer.progress(m_op.number, size, total);
+        writeFile();
         if (m_op.readBack) {
             begin(QStringLiteral("read back"));
-            const Reply reply = bootRequest(COAP_REQUEST_CODE_GET,
-                                            memoryPath(m_op.region->bank, m_op.region->start),
-                                            std::string(LengthQuery) + "=" + std::to_string(size));
-            expectOk(reply);
-            compare(reply.body);
-            m_observer.progress(m_op.number, total, total);
+            readBack();
+            m_verified = true;
         }
         if (m_op.writeCss) {
             begin(QStringLiteral("write CSS"));
@@ -649,10 +671,75 @@ public:
 
     QString step() const { return m_step; }
 
+    // What the device holds of this operation once it was stopped.
+    QString stoppedResult() const {
+        if (!m_written)
+            return m_erased ? QStringLiteral("stopped: erased, not written (the region now "
+                                             "reads as 0xFF)")
+                            : QStringLiteral("stopped: not written (the region holds what it "
+                                             "held before)");
+        if (m_op.readBack && !m_verified)
+            return QStringLiteral("stopped: written, not verified");
+        return QStringLiteral("stopped: written%1, its later steps not done")
+            .arg(m_verified ? QStringLiteral(" and verified") : QString());
+    }
+
 private:
+    // Ends the operation here when the user asked to stop.
+    void stopPoint() const {
+        if (m_stop.load())
+            throw StopRequested{};
+    }
+
     void begin(const QString& step) {
+        stopPoint();
         m_step = step;
         m_observer.stepStarted(m_op.number, step);
+    }
+
+    // Writes the file, block by block when it takes more than one: each block the device
+    // acknowledged moves the progress, and a stop ends the write after the block under way.
+    void writeFile() {
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
+        const BlockWatch watch{[&](std::size_t written) {
+                                   m_observer.progress(m_op.number, written, 0, size);
+                                   return !m_stop.load();
+                               },
+                               {}};
+        expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
+                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_data,
+                             &watch));
+        m_written = true;
+        m_observer.progress(m_op.number, size, 0, size);
+    }
+
+    // Reads the file back and compares it, reporting the bytes found equal block by block as
+    // they arrive. A stop gives the read up after the block under way: reading changes nothing.
+    void readBack() {
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
+        std::vector<bool> verified(size, false);
+        std::size_t verifiedCount = 0;
+        const BlockWatch watch{
+            {}, [&](std::size_t offset, const QByteArray& bytes) {
+                const std::size_t before = verifiedCount;
+                const std::size_t end =
+                    std::min(offset + static_cast<std::size_t>(bytes.size()), size);
+                for (std::size_t i = offset; i < end; ++i)
+                    if (!verified[i] && bytes[static_cast<qsizetype>(i - offset)] ==
+                                            m_data[static_cast<qsizetype>(i)]) {
+                        verified[i] = true;
+                        ++verifiedCount;
+                    }
+                if (verifiedCount != before)
+                    m_observer.progress(m_op.number, size, verifiedCount, size);
+                return !m_stop.load();
+            }};
+        const Reply reply =
+            bootRequest(COAP_REQUEST_CODE_GET, memoryPath(m_op.region->bank, m_op.region->start),
+                        std::string(LengthQuery) + "=" + std::to_string(size), {}, &watch);
+        expectOk(reply);
+        compare(reply.body);
+        m_observer.progress(m_op.number, size, size, size);
     }
 
     QString portName(std::uint16_t port) const {
@@ -663,9 +750,9 @@ private:
 
     Reply send(std::uint16_t port, coap_pdu_code_t method, const std::string& path,
                const std::string& query, const QByteArray* payload, unsigned maxRetransmit,
-               bool probe = false) {
+               bool probe = false, const BlockWatch* watch = nullptr) {
         const Reply reply = m_client.request(m_op.deviceAddress, port, method, path, query, payload,
-                                             maxRetransmit, probe, m_deadline);
+                                             maxRetransmit, probe, m_deadline, watch);
         checkKey(reply, port);
         return reply;
     }
@@ -718,9 +805,13 @@ private:
     }
 
     Reply bootRequest(coap_pdu_code_t method, const std::string& path,
-                      const std::string& query = {}, const QByteArray& payload = {}) {
-        const Reply reply = send(m_bootPort, method, path, query,
-                                 payload.isEmpty() ? nullptr : &payload, TransferMaxRetransmit);
+                      const std::string& query = {}, const QByteArray& payload = {},
+                      const BlockWatch* watch = nullptr) {
+        const Reply reply =
+            send(m_bootPort, method, path, query, payload.isEmpty() ? nullptr : &payload,
+                 TransferMaxRetransmit, false, watch);
+        if (reply.stopped)
+            throw StopRequested{};
         if (reply.missing)
             throw StepFailure{UpdaterVerifyFailed,
                               QStringLiteral("read-back incomplete: the device never sent bytes "
@@ -831,21 +922,37 @@ private:
     const UpdateJobPlan& m_plan;
     const JobOperation& m_op;
     UpdateObserver& m_observer;
+    const std::atomic<bool>& m_stop;
     Clock::time_point m_deadline;
     std::uint16_t m_bootPort = 0;
     QString m_step;
     QByteArray m_data; // the file's bytes
+    bool m_erased = false;
+    bool m_written = false;
+    bool m_verified = false;
 };
 
 } // namespace
 
 UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
+    const std::atomic<bool> never{false};
+    return runUpdate(plan, observer, never);
+}
+
+UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer,
+                        const std::atomic<bool>& stop) {
     if (plan.deviceKey && !coap_dtls_is_supported())
         return {UpdaterUsage, QStringLiteral("Update failed: the job holds a pre-shared key, but "
                                              "this updater's libcoap has no DTLS")};
     CoapClient client(plan.deviceKey);
+    QStringList holds; // what the device holds of each operation, for a stop
+    const auto named = [](const JobOperation& op) {
+        return QStringLiteral("operation %1 (%2)")
+            .arg(op.number)
+            .arg(QFileInfo(op.fileName).fileName());
+    };
     for (const JobOperation& op : plan.operations) {
-        OperationRun run(client, plan, op, observer);
+        OperationRun run(client, plan, op, observer, stop);
         try {
             run.run();
         } catch (const StepFailure& failure) {
@@ -856,10 +963,21 @@ UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
                     QStringLiteral("Update failed: operation %1 (%2) %3 (%4)")
                         .arg(op.number)
                         .arg(QFileInfo(op.fileName).fileName(), result, client.timing())};
+        } catch (const StopRequested&) {
+            const QString result = run.stoppedResult();
+            observer.operationFinished(op.number, false, result);
+            holds << named(op) + QStringLiteral(" ") + result.mid(result.indexOf(u' ') + 1);
+            for (const JobOperation& later : plan.operations)
+                if (later.number > op.number)
+                    holds << named(later) + QStringLiteral(" not started");
+            return {UpdaterStopped,
+                    QStringLiteral("Update stopped by the user. The device now holds: %1.")
+                        .arg(holds.join(QStringLiteral("; ")))};
         }
-        observer.operationFinished(op.number, true,
-                                   op.readBack ? QStringLiteral("written and verified")
-                                               : QStringLiteral("written"));
+        const QString result =
+            op.readBack ? QStringLiteral("written and verified") : QStringLiteral("written");
+        observer.operationFinished(op.number, true, result);
+        holds << named(op) + QStringLiteral(" ") + result;
     }
     bool allVerified = true;
     for (const JobOperation& op : plan.operations)

@@ -325,4 +325,35 @@ private:
     std::vector<FakeRequest> m_requests;
 };
 
+// A device script that holds back the answer to one block of a write or read (the first with
+// that number) until the test releases it, so that the test can stop the update while that block
+// is under way.
+class HeldBlock {
+public:
+    HeldBlock(std::uint8_t code, std::uint32_t num) : m_code(code), m_num(num) {}
+    ~HeldBlock() { release(); }
+    FakeCoapDevice::Script script() {
+        return [this](FakeCoapDevice&, const FakeRequest& request) {
+            const std::optional<CoapBlock> block =
+                m_code == CoapPut ? request.block1 : request.block2;
+            if (request.code == m_code && request.path.startsWith("mem/") && block &&
+                block->num == m_num) {
+                m_reached = true;
+                for (int waited = 0; !m_released && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return std::optional<FakeResponse>();
+        };
+    }
+    void release() { m_released = true; }
+    // Whether the device holds the block now (or did).
+    bool reached() const { return m_reached; }
+
+private:
+    std::uint8_t m_code;
+    std::uint32_t m_num;
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_reached{false};
+};
+
 } // namespace vaduvizu::test

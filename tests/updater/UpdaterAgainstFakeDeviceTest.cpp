@@ -3,6 +3,11 @@
 
 #include "support/FakeCoapDevice.h"
 #include "support/UpdateRig.h"
+#include "updater/DeviceLock.h"
+
+#include <QThread>
+#include <csignal>
+#include <unistd.h>
 
 namespace vaduvizu::test {
 namespace {
@@ -179,6 +184,65 @@ INSTANTIATE_TEST_SUITE_P(
                          }),
                          5, "read-back incomplete: the device never sent bytes 2048 to 3071"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST(UpdaterLock, ASecondUpdaterOfTheSameDeviceEndsAtOnceNamingTheFirst) {
+    const UpdateRig rig;
+    const QString address = freshLoopbackAddress();
+    FakeCoapDevice device(address, nullptr);
+    rig.writeJob(address, 2, true);
+    {
+        // This test process holds the device, as a running updater would.
+        DeviceLocks running;
+        ASSERT_FALSE(running.acquire(*Ipv4Address::fromText(address),
+                                     QStringLiteral("/first/Ethernet_Update.xml")));
+        const ProgramRun refused = rig.update(60000);
+        EXPECT_EQ(refused.exitCode, 9) << refused.err.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("nothing sent: another Ethernet_Update "
+                                                        "(process %1, job "
+                                                        "/first/Ethernet_Update.xml) is "
+                                                        "writing the device %2")
+                                             .arg(getpid())
+                                             .arg(address)))
+            << refused.err.toStdString();
+        EXPECT_TRUE(device.requests().empty());
+    }
+    // Free again once the first ended; the console shows the write move block by block.
+    const ProgramRun run = rig.update(60000);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Operation 2: 1024 / 8192 bytes written"))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Operation 2: 8192 / 8192 bytes verified"))
+        << run.out.toStdString();
+}
+
+TEST(UpdaterStop, CtrlCOnTheConsoleEndsAfterTheBlockUnderWay) {
+    const UpdateRig rig;
+    const QString address = freshLoopbackAddress();
+    HeldBlock held(CoapPut, 5); // of the first write longer than five blocks
+    FakeCoapDevice device(address, held.script());
+    rig.writeJob(address, 2, true);
+    QProcess updater;
+    updater.start(QStringLiteral(VADUVIZU_UPDATER), {"--console", rig.jobFile()});
+    for (int waited = 0; !held.reached() && waited < 30000; waited += 5)
+        QThread::msleep(5);
+    ASSERT_TRUE(held.reached());
+    ::kill(static_cast<pid_t>(updater.processId()), SIGINT);
+    held.release();
+    ASSERT_TRUE(updater.waitForFinished(30000));
+    const QString out =
+        QString::fromUtf8(updater.readAllStandardOutput() + updater.readAllStandardError());
+    EXPECT_EQ(updater.exitCode(), 8) << out.toStdString();
+    EXPECT_TRUE(out.contains("Update stopped by the user. The device now holds: operation 1 "
+                             "(bank1.bin) written and verified; operation 2 (bank2.bin) not "
+                             "written (the region holds what it held before)."))
+        << out.toStdString();
+    int blocksSent = 0;
+    for (const FakeRequest& request : device.requests())
+        blocksSent += request.code == CoapPut && request.path == Bank2Path;
+    EXPECT_EQ(blocksSent, 6) << "the block under way at Ctrl+C is the last one sent";
+    EXPECT_TRUE(device.memory(Bank2Path).isEmpty());
+    EXPECT_EQ(device.memory(Bank1Path), TempDir::read(rig.bank1()));
+}
 
 } // namespace
 } // namespace vaduvizu::test
