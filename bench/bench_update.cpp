@@ -3,6 +3,11 @@
 // included. Without loss, with 10 % loss each way, over DTLS with a pre-shared key beside the
 // plain one (the ratio is DTLS over plain), and against the stock coap-client-notls writing and
 // reading back the same three files (the ratio is ours over the stock client's).
+// With VADUVIZU_BASELINE_UPDATER naming another build of Ethernet_Update (say one of main),
+// the update without loss and with 10 % loss also run with that one, side by side.
+// The same update over a 150 ms round trip with 5 % loss, as a ratio to the round trips the
+// transfer needs; 500 updates in a row at 10 % loss against one simulator, with the memory of
+// both programs at the start and at the end; a job of 1000 operations against one simulator.
 // The updater's peak memory on a job of one and of many operations of a 480 KiB firmware.
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +20,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+
+#include <cstdlib>
+#include <fstream>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -86,33 +94,49 @@ public:
         m_process.terminate();
         m_process.waitForFinished(10000);
     }
+    // The simulator's resident memory now, in KiB (VmRSS), or -1.
+    long residentKib() const {
+        std::ifstream status("/proc/" + std::to_string(m_process.processId()) + "/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::stol(line.substr(6));
+        return -1;
+    }
 
 private:
     QTemporaryDir m_memory;
     QProcess m_process;
 };
 
-void updateOnce(benchmark::State& state, const Rig& rig) {
+// The updater to measure: this build's, or the baseline named by VADUVIZU_BASELINE_UPDATER.
+QString updaterProgram(bool baseline) {
+    const char* other = std::getenv("VADUVIZU_BASELINE_UPDATER");
+    return baseline && other ? QString::fromLocal8Bit(other) : QStringLiteral(VADUVIZU_UPDATER);
+}
+
+void updateOnce(benchmark::State& state, const Rig& rig, const QString& updater) {
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        if (run(VADUVIZU_UPDATER, {"--console", rig.file("Ethernet_Update.xml")}) != 0)
+        if (run(updater, {"--console", rig.file("Ethernet_Update.xml")}) != 0)
             state.SkipWithError("the update failed");
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }
 
+// Argument 0 runs this build's updater, 1 the baseline.
 void BM_UpdateWithoutLoss(benchmark::State& state) {
     const Rig rig(QStringLiteral("127.0.81.1"));
     const Simulator simulator(rig.address(), {});
-    updateOnce(state, rig);
+    updateOnce(state, rig, updaterProgram(state.range(0) == 1));
 }
-BENCHMARK(BM_UpdateWithoutLoss)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(21)
-    ->ReportAggregatesOnly(true);
+
+void BM_UpdateWithTenPercentLoss(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.2"));
+    const Simulator simulator(rig.address(), {"--loss", "0.1", "--seed", "3"});
+    updateOnce(state, rig, updaterProgram(state.range(0) == 1));
+}
 
 // The same update over DTLS with a pre-shared key: the handshake to each port and the
 // encryption of every block.
@@ -121,7 +145,7 @@ constexpr char BenchKeyHex[] = "00112233445566778899AABBCCDDEEFF";
 void BM_UpdateOverDtlsWithoutLoss(benchmark::State& state) {
     const Rig rig(QStringLiteral("127.0.81.5"), BenchKeyHex);
     const Simulator simulator(rig.address(), {"--psk-identity", "bench", "--psk-key", BenchKeyHex});
-    updateOnce(state, rig);
+    updateOnce(state, rig, QStringLiteral(VADUVIZU_UPDATER));
 }
 BENCHMARK(BM_UpdateOverDtlsWithoutLoss)
     ->UseManualTime()
@@ -130,23 +154,11 @@ BENCHMARK(BM_UpdateOverDtlsWithoutLoss)
     ->Repetitions(21)
     ->ReportAggregatesOnly(true);
 
-void BM_UpdateWithTenPercentLoss(benchmark::State& state) {
-    const Rig rig(QStringLiteral("127.0.81.2"));
-    const Simulator simulator(rig.address(), {"--loss", "0.1", "--seed", "3"});
-    updateOnce(state, rig);
-}
-BENCHMARK(BM_UpdateWithTenPercentLoss)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
-
 void BM_UpdateOverDtlsWithTenPercentLoss(benchmark::State& state) {
-    const Rig rig(QStringLiteral("127.0.81.6"), BenchKeyHex);
+    const Rig rig(QStringLiteral("127.0.81.9"), BenchKeyHex);
     const Simulator simulator(rig.address(), {"--psk-identity", "bench", "--psk-key", BenchKeyHex,
                                               "--loss", "0.1", "--seed", "3"});
-    updateOnce(state, rig);
+    updateOnce(state, rig, QStringLiteral(VADUVIZU_UPDATER));
 }
 BENCHMARK(BM_UpdateOverDtlsWithTenPercentLoss)
     ->UseManualTime()
@@ -154,6 +166,94 @@ BENCHMARK(BM_UpdateOverDtlsWithTenPercentLoss)
     ->Iterations(1)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
+
+// Round trips the update needs without loss: per operation the state request, one request per
+// block written and per block read back, and its one further request (CSS word, internal-data
+// word, start of the application).
+constexpr int ExchangesOfTheUpdate = (1 + 64 + 64 + 1) + (1 + 2 + 2 + 1) + (1 + 8 + 8 + 1);
+
+void BM_UpdateOver150msRoundTripWithFivePercentLoss(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.6"));
+    const Simulator simulator(rig.address(), {"--delay-ms", "75", "--loss", "0.05"});
+    double ratio = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (run(VADUVIZU_UPDATER, {"--console", rig.file("Ethernet_Update.xml")}) != 0)
+            state.SkipWithError("the update failed");
+        const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        ratio = std::max(ratio, seconds / (ExchangesOfTheUpdate * 0.150));
+    }
+    // The slowest run over the sum of the round trips: the goal is at most 3.
+    state.counters["ratio_to_round_trips"] = ratio;
+}
+BENCHMARK(BM_UpdateOver150msRoundTripWithFivePercentLoss)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+
+// Runs program with args to its end; its peak resident set in KiB, or -1 when it failed.
+long peakKibOf(const std::string& program, std::vector<std::string> args) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// 500 updates in a row against one simulator at 10 % loss: none may fail, and neither program's
+// memory may grow from the first updates to the last.
+void BM_SoakFiveHundredUpdatesAtTenPercentLoss(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.7"));
+    const Simulator simulator(rig.address(), {"--loss", "0.1", "--seed", "11"});
+    const std::string job = QFile::encodeName(rig.file("Ethernet_Update.xml")).toStdString();
+    constexpr int Updates = 500;
+    int failures = 0;
+    // After the first update, the 250th and the last.
+    long updaterPeak[3] = {}, simulatorResident[3] = {};
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 1; i <= Updates; ++i) {
+            const long peak = peakKibOf(VADUVIZU_UPDATER, {"--console", job});
+            if (peak < 0)
+                ++failures;
+            const int at = i == 1 ? 0 : i == Updates / 2 ? 1 : i == Updates ? 2 : -1;
+            if (at >= 0) {
+                updaterPeak[at] = peak;
+                simulatorResident[at] = simulator.residentKib();
+            }
+        }
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    if (failures > 0)
+        state.SkipWithError("an update failed");
+    state.counters["failures"] = failures;
+    for (int at = 0; at < 3; ++at) {
+        const std::string when = at == 0 ? "first" : at == 1 ? "250th" : "last";
+        state.counters["updater_peak_kib_" + when] = static_cast<double>(updaterPeak[at]);
+        state.counters["simulator_rss_kib_" + when] = static_cast<double>(simulatorResident[at]);
+    }
+}
+BENCHMARK(BM_SoakFiveHundredUpdatesAtTenPercentLoss)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // The stock client writes and reads back the same three files: six processes.
 void BM_StockClientWithoutLoss(benchmark::State& state) {
@@ -192,24 +292,45 @@ BENCHMARK(BM_StockClientWithoutLoss)
 
 // Runs the updater on job and returns its peak resident set in KiB, or -1 when it failed.
 long updaterPeakKib(const QString& job) {
-    const std::string program = VADUVIZU_UPDATER;
-    const std::string console = "--console";
-    const std::string path = QFile::encodeName(job).toStdString();
-    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(console.c_str()),
-                    const_cast<char*>(path.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+    return peakKibOf(VADUVIZU_UPDATER, {"--console", QFile::encodeName(job).toStdString()});
+}
+
+// A job of 1000 operations, each writing the 64 KiB firmware and reading it back, against one
+// simulator without loss: every operation must succeed, the last as the first, however long the
+// job runs (argument 0 this build's updater, 1 the baseline).
+void BM_JobOfAThousandOperations(benchmark::State& state) {
+    const Rig rig(QStringLiteral("127.0.81.8"));
+    QFile written(rig.file("Ethernet_Update.xml"));
+    if (!written.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the job");
+    QByteArray job = written.readAll();
+    const qsizetype first = job.indexOf("<Operation>");
+    const qsizetype to = job.indexOf("</Operation>", first) + qsizetype(sizeof "</Operation>") - 1;
+    const QByteArray firmwareOperation = job.mid(first, to - first);
+    QByteArray operations;
+    for (int i = 0; i < 1000; ++i)
+        operations += firmwareOperation;
+    job.replace(first, job.indexOf("</Operations>") - first, operations);
+    const QString path = rig.file("thousand.xml");
+    writeFile(path, job);
+    const Simulator simulator(rig.address(), {});
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess process;
+        process.start(updaterProgram(state.range(0) == 1), {"--console", path});
+        if (!process.waitForFinished(600000))
+            throw std::runtime_error("the updater did not finish");
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        const QByteArray out = process.readAllStandardOutput();
+        // One line "Operation N: written and verified" per operation done.
+        const auto verified = out.count(": written and verified\n");
+        state.counters["operations_verified"] = static_cast<double>(verified);
+        if (process.exitCode() != 0)
+            state.SkipWithError(("failed after " + std::to_string(verified) + " operations: " +
+                                 process.readAllStandardError().trimmed().toStdString())
+                                    .c_str());
+    }
 }
 
 // A job of state.range(0) operations, each writing the same 480 KiB firmware: the updater
@@ -257,6 +378,23 @@ BENCHMARK(BM_PeakMemoryOfAJobOfManyOperations)
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // This build's updater (0) and, when a baseline is named, the baseline (1), side by side.
+    const bool baseline = std::getenv("VADUVIZU_BASELINE_UPDATER") != nullptr;
+    for (auto* benchmark :
+         {benchmark::RegisterBenchmark("BM_UpdateWithoutLoss", BM_UpdateWithoutLoss)
+              ->Repetitions(21),
+          benchmark::RegisterBenchmark("BM_UpdateWithTenPercentLoss", BM_UpdateWithTenPercentLoss)
+              ->Repetitions(9),
+          benchmark::RegisterBenchmark("BM_JobOfAThousandOperations", BM_JobOfAThousandOperations)
+              ->Repetitions(1)}) {
+        benchmark->Arg(0);
+        if (baseline)
+            benchmark->Arg(1);
+        benchmark->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->ReportAggregatesOnly(true);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

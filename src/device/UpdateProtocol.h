@@ -54,20 +54,21 @@ std::string hex8(std::uint32_t value);
 // The value of exactly eight hex digits, else nullopt.
 std::optional<std::uint32_t> parseHex8(std::string_view text);
 
-// Retransmission tuned for a local network: the first acknowledgement time-out, the
-// randomisation factor (in thousandths) and the number of retransmissions of one message.
-inline constexpr unsigned AckTimeoutMs = 25;
+// Retransmission. The acknowledgement time-out of each device (address and port) is derived
+// from its measured round trip: twice the smoothed round trip, or the smoothed round trip plus
+// four times its variation if that is more, never below the floor nor above the ceiling. Until a
+// round trip is measured the floor applies. The randomisation factor is in thousandths.
+inline constexpr unsigned AckTimeoutFloorMs = 10;
+inline constexpr unsigned AckTimeoutCeilingMs = 4000;
 inline constexpr unsigned AckRandomFactorMilli = 1500;
-// While looking for the device: a silent port is given up after about 5 s.
+// Looking for the device: retransmissions of the state request, and how long after its first
+// sending an answer is still awaited (so that a device slow to answer is found).
 inline constexpr unsigned ProbeMaxRetransmit = 6;
+inline constexpr unsigned ProbeListenMs = 6000;
 // During a transfer, where a lost block costs more than a wait.
 inline constexpr unsigned TransferMaxRetransmit = 10;
 // No operation may take longer than this in total.
 inline constexpr unsigned OperationTimeLimitMs = 60000;
-// A block-wise transfer that the library gives up is started again this many times in all.
-inline constexpr int TransferAttempts = 4;
-// Waits of 2 ms with nothing to send and no answer before a transfer counts as given up.
-inline constexpr int StalledRounds = 25;
 // Block size exponent: 2^(4+6) = 1024 bytes per block.
 inline constexpr unsigned BlockSzx = 6;
 

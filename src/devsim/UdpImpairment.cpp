@@ -123,11 +123,16 @@ void UdpImpairment::pass(Direction& direction, int fd, const sockaddr_in* to, co
         return;
     const int copies = twice < m_impairment.duplicate ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
-        if (hold < m_impairment.reorder) {
+        const bool reordered = hold < m_impairment.reorder;
+        if (reordered || m_impairment.delayUs > 0) {
             const auto delay =
-                HoldMinUs + static_cast<std::uint64_t>(hold / m_impairment.reorder * HoldSpreadUs);
-            m_held.push_back({nowUs() + delay + static_cast<std::uint64_t>(copy) * 1000, fd,
-                              to ? *to : sockaddr_in{}, to != nullptr,
+                m_impairment.delayUs +
+                (reordered
+                     ? HoldMinUs +
+                           static_cast<std::uint64_t>(hold / m_impairment.reorder * HoldSpreadUs) +
+                           static_cast<std::uint64_t>(copy) * 1000
+                     : 0);
+            m_held.push_back({nowUs() + delay, fd, to ? *to : sockaddr_in{}, to != nullptr,
                               std::vector<char>(bytes, bytes + size)});
         } else {
             sendTo(fd, to, bytes, size);

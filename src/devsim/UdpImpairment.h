@@ -22,6 +22,9 @@ struct Impairment {
     double reorder = 0;   // held back a few milliseconds, so that later datagrams overtake it
     std::uint64_t seed = 1;
     bool silent = false; // nothing reaches the server, nothing is answered
+    // Every datagram is held this long on its way, in each direction: the round trip grows by
+    // twice as much, as over a slow or distant link.
+    std::uint64_t delayUs = 0;
 };
 
 // A UDP relay in front of a server: it listens on the public ports, passes each client's

@@ -22,7 +22,8 @@ namespace {
 constexpr char Usage[] =
     "Usage: vaduvizu-devsim --bind 127.X.Y.Z --memory-dir DIR [--boot-port 2008] [--app-port "
     "10000]\n"
-    "                       [--loss P] [--duplicate P] [--reorder P] [--seed N] [--silent]\n"
+    "                       [--loss P] [--duplicate P] [--reorder P] [--delay-ms N] [--seed N]\n"
+    "                       [--silent]\n"
     "                       [--start-in-application] [--refuse-writes] [--corrupt-read-at OFFSET]\n"
     "                       [--psk-identity ID (--psk-key HEX | --psk-key-file FILE)]\n"
     "Simulates the device on a loopback address until SIGTERM or SIGINT, then exits 0.\n"
@@ -30,6 +31,8 @@ constexpr char Usage[] =
     "  --loss, --duplicate, --reorder P\n"
     "                     fraction 0 to 1 of the datagrams dropped, sent twice or held back,\n"
     "                     in both directions, drawn from --seed (default 1)\n"
+    "  --delay-ms N       hold every datagram N milliseconds (0 to 10000) in each direction:\n"
+    "                     the round trip grows by 2N\n"
     "  --silent           answer nothing\n"
     "  --start-in-application   start in the application instead of the boot loader\n"
     "  --refuse-writes    refuse every write with 4.03\n"
@@ -114,6 +117,8 @@ int main(int argc, char** argv) {
             impairment.duplicate = fraction("--duplicate", value());
         else if (arg == "--reorder")
             impairment.reorder = fraction("--reorder", value());
+        else if (arg == "--delay-ms")
+            impairment.delayUs = number("--delay-ms", value(), 10000) * 1000;
         else if (arg == "--seed")
             impairment.seed = number("--seed", value(), ~0ULL);
         else if (arg == "--silent")

@@ -54,6 +54,10 @@ void setCoapClockScale(unsigned factor) {
     clockScale = factor < 1 ? 1 : factor;
 }
 
+unsigned coapClockScale() {
+    return coapClockInUse() ? clockScale.load() : 1;
+}
+
 bool coapClockInUse() {
     return dlsym(RTLD_DEFAULT, "coap_ticks") == reinterpret_cast<void*>(&coap_ticks);
 }

@@ -4,10 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
+#include <cmath>
 #include <coap3/coap.h>
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -23,20 +26,27 @@ using Clock = std::chrono::steady_clock;
 // More than any region holds: a block-wise answer reaching beyond is none this updater asked for.
 constexpr std::size_t MaxBlockwiseBody = std::size_t{1} << 20;
 
+// libcoap's clock runs this much faster than real time, so that one of its seconds (its smallest
+// ACK_TIMEOUT) is the floor of the time-out.
+constexpr unsigned ClockScale = 1000 / AckTimeoutFloorMs;
+
 // The answer to one request, or why there was none.
 struct Reply {
     bool answered = false;
     bool reset = false;       // the device answered with a CoAP reset
     bool keyRefused = false;  // the DTLS handshake failed: the device refused the key
     bool noHandshake = false; // a DTLS handshake that did not finish in time
-    bool broken = false;      // a block-wise transfer ended without its whole answer
     int code = 0;             // CoAP response code, class << 5 | detail
     QByteArray body;
     // A block-wise answer that ended with bytes never received: the first such range.
     std::optional<std::pair<std::size_t, std::size_t>> missing;
-    // A "changed" answer to a block of a write that was not its last: bytes taken so far.
+    // A success answer to a block of a write that was not its last: bytes taken so far.
     std::optional<std::size_t> writeEndedAt;
-    bool ok() const { return answered && COAP_RESPONSE_CLASS(code) == 2; }
+    // "Continue" to the last block of a write: the device never said it took the file.
+    bool continuedAtEnd = false;
+    // A block-wise transfer ended after a block because the user asked to stop.
+    bool stopped = false;
+    bool ok() const { return answered && COAP_RESPONSE_CLASS(code) == 2 && !continuedAtEnd; }
 };
 
 QString codeText(int code) {
@@ -51,21 +61,106 @@ struct StepFailure {
     QString why;
 };
 
-// One libcoap client context with one session per device address and port. Requests go one at
-// a time; libcoap does the retransmission, de-duplication and block-wise transfer.
+// Thrown between blocks and requests once the user asked to stop; never leaves this file.
+struct StopRequested {};
+
+// What a block-wise transfer reports after each block. Each returns whether to go on: false ends
+// the transfer after that block (a read's last block ends it anyway), and its reply says stopped.
+struct BlockWatch {
+    // A block of a write that the device acknowledged with "continue": the bytes it holds so far.
+    std::function<bool(std::size_t written)> written;
+    // A block of a read as it arrived, a repeat included: where it lies and its bytes.
+    std::function<bool(std::size_t offset, const QByteArray& bytes)> arrived;
+};
+
+// The round trip to one device port, smoothed as TCP does (RFC 6298), and the acknowledgement
+// time-out derived from it. A sample is taken from every exchange whose answer came before its
+// first retransmission could have been sent; the first sample is taken whatever it is.
+class RoundTrip {
+public:
+    void sample(double ms, bool beforeRetransmission) {
+        if (!m_measured) {
+            m_smoothed = ms;
+            m_variation = ms / 2;
+            m_measured = true;
+        } else if (beforeRetransmission) {
+            m_variation = 0.75 * m_variation + 0.25 * std::abs(m_smoothed - ms);
+            m_smoothed = 0.875 * m_smoothed + 0.125 * ms;
+        }
+    }
+    bool measured() const { return m_measured; }
+    double smoothedMs() const { return m_smoothed; }
+    double timeoutMs() const {
+        if (!m_measured)
+            return AckTimeoutFloorMs;
+        const double derived = std::max(2 * m_smoothed, m_smoothed + 4 * m_variation);
+        return std::clamp(derived, double{AckTimeoutFloorMs}, double{AckTimeoutCeilingMs});
+    }
+
+private:
+    bool m_measured = false;
+    double m_smoothed = 0;
+    double m_variation = 0;
+};
+
+// A Block1 or Block2 option's value.
+struct BlockOption {
+    coap_option_num_t number;
+    std::uint32_t num;
+    bool more;
+    unsigned szx;
+    std::size_t size() const { return std::size_t{16} << szx; }
+    std::size_t offset() const { return static_cast<std::size_t>(num) << (szx + 4); }
+};
+
+// One message as sent: its request, and the one block and Size1 it carries.
+struct Message {
+    coap_pdu_code_t method;
+    const std::string& path;
+    const std::string& query;
+    std::optional<BlockOption> block;
+    std::optional<std::size_t> size1;
+    const char* data = nullptr;
+    std::size_t length = 0;
+};
+
+// One message's answer as received.
+struct Answer {
+    bool answered = false;
+    bool reset = false;
+    bool keyRefused = false;
+    bool noHandshake = false;
+    int code = 0;
+    QByteArray payload;
+    std::optional<BlockOption> block1;
+    std::optional<BlockOption> block2;
+};
+
+// The reply that one message's answer makes on its own.
+Reply replyOf(const Answer& answer) {
+    Reply reply;
+    reply.answered = answer.answered;
+    reply.reset = answer.reset;
+    reply.keyRefused = answer.keyRefused;
+    reply.noHandshake = answer.noHandshake;
+    reply.code = answer.code;
+    reply.body = answer.payload;
+    return reply;
+}
+
+// One libcoap client context with one session per device address and port, plain UDP or, with
+// the job's pre-shared key, DTLS. Requests go one at a time; libcoap does the retransmission and
+// the matching of answers, separate ones included; the block-wise transfer is done here, one
+// confirmable request per block with a token of its own, so that a late copy of an earlier
+// block's answer is recognised and left aside.
 class CoapClient {
 public:
     explicit CoapClient(const std::optional<DeviceKey>& key) : m_key(key) {
         coap_startup();
         coap_set_log_level(LOG_EMERG);
-        // libcoap's smallest ACK_TIMEOUT is 1 s: run its clock fast enough to make that
-        // AckTimeoutMs of real time.
         if (coapClockInUse())
-            setCoapClockScale(1000 / AckTimeoutMs);
+            setCoapClockScale(ClockScale);
         m_context = coap_new_context(nullptr);
-        // libcoap asks for every block itself but hands each one on: its own assembly into one
-        // body (COAP_BLOCK_SINGLE_BODY) takes a late copy of an earlier block for the whole answer.
-        coap_context_set_block_mode(m_context, COAP_BLOCK_USE_LIBCOAP);
         coap_set_app_data(m_context, this);
         coap_register_response_handler(m_context, &CoapClient::onResponse);
         coap_register_nack_handler(m_context, &CoapClient::onNack);
@@ -73,8 +168,8 @@ public:
     }
 
     ~CoapClient() {
-        for (auto& entry : m_sessions)
-            coap_session_release(entry.second);
+        for (auto& entry : m_peers)
+            coap_session_release(entry.second.session);
         coap_free_context(m_context);
         coap_cleanup();
     }
@@ -82,55 +177,212 @@ public:
     CoapClient(const CoapClient&) = delete;
     CoapClient& operator=(const CoapClient&) = delete;
 
-    // Sends one confirmable request and waits for its answer, for libcoap to give up after
-    // maxRetransmit retransmissions of one message, or for the deadline.
-    // libcoap 4.3.1 can lose track of a block-wise transfer when a late copy of an earlier
-    // block's answer arrives: it then hands on a piece of the answer, or stops asking. Such a
-    // transfer is started again from its beginning, a few times at most.
+    // Sends a request, block by block when its payload or its answer takes more than one, and
+    // waits for the answer: each message is retransmitted at most maxRetransmit times; a
+    // request looking for the device (probe) waits ProbeListenMs for a first answer even after
+    // its last retransmission; nothing waits beyond the deadline. watch, when given, hears of
+    // each block of a block-wise transfer and may end it after that block.
     Reply request(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
                   const std::string& path, const std::string& query, const QByteArray* payload,
-                  unsigned maxRetransmit, Clock::time_point deadline) {
-        Reply reply;
-        for (int attempt = 0; attempt < TransferAttempts; ++attempt) {
-            reply = exchange(address, port, method, path, query, payload, maxRetransmit, deadline);
-            if (!reply.broken)
-                break;
-        }
+                  unsigned maxRetransmit, bool probe, Clock::time_point deadline,
+                  const BlockWatch* watch = nullptr) {
+        const Reply reply = requestOnce(address, port, method, path, query, payload, maxRetransmit,
+                                        probe, deadline, watch);
+        // A handshake given up leaves its session behind: the next request starts a new one.
+        if (reply.noHandshake)
+            dropPeer(address, port);
         return reply;
     }
 
-    // The answer to a plain CoAP GET of the device's state at address and port (asked when a
-    // DTLS session there failed or got no answer at all).
+    // The answer to a plain CoAP GET of the device's state at address and port, looked for as
+    // the device is (asked when a DTLS session there failed or got no answer at all).
     Reply plainState(Ipv4Address address, std::uint16_t port, Clock::time_point deadline) {
-        dropSession(address, port);
+        dropPeer(address, port);
         m_plain = true;
-        const Reply reply = exchange(address, port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr,
-                                     ProbeMaxRetransmit, deadline);
-        dropSession(address, port);
+        Reply reply;
+        try {
+            reply = requestOnce(address, port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr,
+                                ProbeMaxRetransmit, true, deadline, nullptr);
+        } catch (...) {
+            dropPeer(address, port);
+            m_plain = false;
+            throw;
+        }
+        dropPeer(address, port);
         m_plain = false;
         return reply;
     }
 
-private:
-    Reply exchange(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
-                   const std::string& path, const std::string& query, const QByteArray* payload,
-                   unsigned maxRetransmit, Clock::time_point deadline) {
-        coap_session_t* session = sessionFor(address, port);
-        if (!session)
-            throw StepFailure{UpdaterUnreachable,
-                              QStringLiteral("cannot open a UDP session to %1:%2")
-                                  .arg(QString::fromStdString(address.dotted()))
-                                  .arg(port)};
-        coap_session_set_max_retransmit(session, static_cast<std::uint16_t>(maxRetransmit));
-        const bool handshaking = coap_session_get_state(session) != COAP_SESSION_STATE_ESTABLISHED;
+    // The round trip and the time-out of the device port last spoken to, in words.
+    QString timing() const {
+        const auto found = m_timingPeer ? m_peers.find(*m_timingPeer) : m_peers.end();
+        if (found == m_peers.end() || !found->second.roundTrip.measured())
+            return QStringLiteral("no round trip measured, time-out %1 ms").arg(AckTimeoutFloorMs);
+        const RoundTrip& roundTrip = found->second.roundTrip;
+        return QStringLiteral("round trip %1 ms, time-out %2 ms")
+            .arg(roundTrip.smoothedMs(), 0, 'f', 1)
+            .arg(std::lround(roundTrip.timeoutMs()));
+    }
 
-        coap_pdu_t* pdu = coap_pdu_init(COAP_MESSAGE_CON, method, coap_new_message_id(session),
-                                        coap_session_max_pdu_size(session));
+private:
+    struct Peer {
+        coap_session_t* session = nullptr;
+        RoundTrip roundTrip;
+    };
+    using PeerKey = std::pair<std::uint32_t, std::uint16_t>; // address, port
+
+    Reply requestOnce(Ipv4Address address, std::uint16_t port, coap_pdu_code_t method,
+                      const std::string& path, const std::string& query, const QByteArray* payload,
+                      unsigned maxRetransmit, bool probe, Clock::time_point deadline,
+                      const BlockWatch* watch) {
+        Peer& peer = peerFor(address, port);
+        coap_session_set_max_retransmit(peer.session, static_cast<std::uint16_t>(maxRetransmit));
+        m_timingPeer = PeerKey{address.value(), port};
+        if (payload && static_cast<std::size_t>(payload->size()) > blockBytes())
+            return write(peer, path, *payload, maxRetransmit, deadline, watch);
+        const Answer answer = exchange(peer,
+                                       {method, path, query, std::nullopt, std::nullopt,
+                                        payload ? payload->constData() : nullptr,
+                                        payload ? static_cast<std::size_t>(payload->size()) : 0},
+                                       maxRetransmit, probe, deadline);
+        if (answer.block2 && answer.answered && COAP_RESPONSE_CLASS(answer.code) == 2)
+            return read(peer, method, path, query, answer, maxRetransmit, deadline, watch);
+        return replyOf(answer);
+    }
+
+    static std::size_t blockBytes() { return std::size_t{16} << BlockSzx; }
+
+    // A write of more than one block: Block1 with Size1 on the first; the device may ask for
+    // smaller blocks, which then go on from where the larger ones ended. Each block goes once the
+    // one before was acknowledged, and watch hears of each.
+    Reply write(Peer& peer, const std::string& path, const QByteArray& data, unsigned maxRetransmit,
+                Clock::time_point deadline, const BlockWatch* watch) {
+        const std::size_t total = static_cast<std::size_t>(data.size());
+        const std::string noQuery;
+        unsigned szx = BlockSzx;
+        std::size_t offset = 0;
+        Reply reply;
+        while (true) {
+            const std::size_t size = std::size_t{16} << szx;
+            const std::size_t length = std::min(size, total - offset);
+            const bool more = offset + length < total;
+            const BlockOption block{COAP_OPTION_BLOCK1, static_cast<std::uint32_t>(offset / size),
+                                    more, szx};
+            const Answer answer =
+                exchange(peer,
+                         {COAP_REQUEST_CODE_PUT, path, noQuery, block,
+                          offset == 0 ? std::optional<std::size_t>(total) : std::nullopt,
+                          data.constData() + offset, length},
+                         maxRetransmit, false, deadline);
+            reply = replyOf(answer);
+            if (!answer.answered || COAP_RESPONSE_CLASS(answer.code) != 2)
+                return reply;
+            if (answer.code == COAP_RESPONSE_CODE(231)) {
+                if (!more) {
+                    reply.continuedAtEnd = true;
+                    return reply;
+                }
+                if (answer.block1 && answer.block1->szx < szx)
+                    szx = answer.block1->szx;
+                offset += length;
+                if (watch && watch->written && !watch->written(offset)) {
+                    reply.stopped = true;
+                    return reply;
+                }
+                continue;
+            }
+            // Success: it ends the write only after the last block, as the answer names it
+            // or else as it was sent.
+            if (more) {
+                const std::size_t end = answer.block1
+                                            ? answer.block1->offset() + answer.block1->size()
+                                            : offset + length;
+                if (end < total)
+                    reply.writeEndedAt = std::min(end, offset + length);
+            }
+            return reply;
+        }
+    }
+
+    // A block-wise answer: asks for each next block at the size the device chose, puts each in
+    // its place and ends with the block that has no more after it; then every byte up to its
+    // end must have arrived. watch hears of each block as it arrives.
+    Reply read(Peer& peer, coap_pdu_code_t method, const std::string& path,
+               const std::string& query, Answer answer, unsigned maxRetransmit,
+               Clock::time_point deadline, const BlockWatch* watch) {
+        Reply reply;
+        reply.answered = true;
+        reply.code = answer.code;
+        std::vector<bool> received;
+        std::optional<std::size_t> end;
+        while (true) {
+            const BlockOption block = *answer.block2;
+            const std::size_t offset = block.offset();
+            const auto length = static_cast<std::size_t>(answer.payload.size());
+            if (std::max(offset + length, offset + block.size()) > MaxBlockwiseBody)
+                break; // more than any region: never an answer this updater asked for
+            if (received.size() < offset + length) {
+                received.resize(offset + length, false);
+                reply.body.resize(static_cast<qsizetype>(offset + length));
+            }
+            std::copy(answer.payload.begin(), answer.payload.end(),
+                      reply.body.begin() + static_cast<qsizetype>(offset));
+            std::fill(received.begin() + static_cast<std::ptrdiff_t>(offset),
+                      received.begin() + static_cast<std::ptrdiff_t>(offset + length), true);
+            const bool goOn = !watch || !watch->arrived || watch->arrived(offset, answer.payload);
+            if (!block.more) {
+                end = offset + length;
+                break;
+            }
+            if (!goOn) {
+                reply.stopped = true;
+                return reply;
+            }
+            answer = exchange(peer,
+                              {method, path, query,
+                               BlockOption{COAP_OPTION_BLOCK2, block.num + 1, false, block.szx},
+                               std::nullopt, nullptr, 0},
+                              maxRetransmit, false, deadline);
+            if (!answer.answered || COAP_RESPONSE_CLASS(answer.code) != 2 || !answer.block2)
+                return replyOf(answer);
+        }
+        const std::size_t upTo = std::min(end.value_or(received.size()), received.size());
+        const auto first = std::find(received.begin(),
+                                     received.begin() + static_cast<std::ptrdiff_t>(upTo), false);
+        if (first != received.begin() + static_cast<std::ptrdiff_t>(upTo)) {
+            const auto next =
+                std::find(first, received.begin() + static_cast<std::ptrdiff_t>(upTo), true);
+            reply.missing = std::make_pair(static_cast<std::size_t>(first - received.begin()),
+                                           static_cast<std::size_t>(next - received.begin()));
+        }
+        reply.body.resize(static_cast<qsizetype>(upTo));
+        return reply;
+    }
+
+    // Sends one confirmable message and waits for its answer. The round trip is sampled from an
+    // answer, unless the message waited for a DTLS handshake first.
+    Answer exchange(Peer& peer, const Message& message, unsigned maxRetransmit, bool probe,
+                    Clock::time_point deadline) {
+        coap_session_t* session = peer.session;
+        const bool handshaking = coap_session_get_state(session) != COAP_SESSION_STATE_ESTABLISHED;
+        const double timeoutMs = peer.roundTrip.timeoutMs();
+        // In seconds of libcoap's clock: at least one, as libcoap requires.
+        const double unitMs = 1000.0 / coapClockScale();
+        const double seconds = std::max(1.0, timeoutMs / unitMs);
+        const auto whole = static_cast<std::uint16_t>(std::min(seconds, 60000.0));
+        const auto thousandths = static_cast<std::uint16_t>(
+            std::min(999.0, std::floor((std::min(seconds, 60000.0) - whole) * 1000)));
+        coap_session_set_ack_timeout(session, coap_fixed_point_t{whole, thousandths});
+
+        coap_pdu_t* pdu =
+            coap_pdu_init(COAP_MESSAGE_CON, message.method, coap_new_message_id(session),
+                          coap_session_max_pdu_size(session));
         std::uint8_t token[8];
         std::size_t tokenLength = 0;
         coap_session_new_token(session, &tokenLength, token);
         coap_add_token(pdu, tokenLength, token);
         coap_optlist_t* options = nullptr;
+        const std::string& path = message.path;
         std::size_t from = 0;
         while (from <= path.size()) {
             const std::size_t slash = std::min(path.find('/', from), path.size());
@@ -139,108 +391,133 @@ private:
                                                                path.data() + from)));
             from = slash + 1;
         }
-        if (!query.empty())
+        if (!message.query.empty())
             coap_insert_optlist(
-                &options, coap_new_optlist(COAP_OPTION_URI_QUERY, query.size(),
-                                           reinterpret_cast<const std::uint8_t*>(query.data())));
+                &options,
+                coap_new_optlist(COAP_OPTION_URI_QUERY, message.query.size(),
+                                 reinterpret_cast<const std::uint8_t*>(message.query.data())));
+        std::uint8_t buffer[4];
+        if (message.block)
+            coap_insert_optlist(&options, coap_new_optlist(message.block->number,
+                                                           coap_encode_var_safe(
+                                                               buffer, sizeof buffer,
+                                                               message.block->num << 4 |
+                                                                   (message.block->more ? 8u : 0u) |
+                                                                   message.block->szx),
+                                                           buffer));
+        std::uint8_t sizeBuffer[4];
+        if (message.size1)
+            coap_insert_optlist(
+                &options,
+                coap_new_optlist(COAP_OPTION_SIZE1,
+                                 coap_encode_var_safe(sizeBuffer, sizeof sizeBuffer,
+                                                      static_cast<unsigned>(*message.size1)),
+                                 sizeBuffer));
         coap_add_optlist_pdu(pdu, &options);
         coap_delete_optlist(options);
-        if (payload)
-            coap_add_data_large_request(session, pdu, static_cast<std::size_t>(payload->size()),
-                                        reinterpret_cast<const std::uint8_t*>(payload->constData()),
-                                        nullptr, nullptr);
+        if (message.data && message.length > 0)
+            coap_add_data(pdu, message.length, reinterpret_cast<const std::uint8_t*>(message.data));
 
-        m_reply = Reply{};
-        m_received.clear();
-        m_end.reset();
-        m_writeSize = payload ? static_cast<std::size_t>(payload->size()) : 0;
+        m_answer = Answer{};
         m_token.assign(token, token + tokenLength);
         m_waiting = true;
+        m_gaveUp = false;
         m_current = session;
+        const Clock::time_point sent = Clock::now();
+        const Clock::time_point listenUntil =
+            probe ? sent + std::chrono::milliseconds(ProbeListenMs) : sent;
         if (coap_send(session, pdu) == COAP_INVALID_MID) {
             m_waiting = false;
             throw StepFailure{UpdaterUnreachable, QStringLiteral("the request could not be sent")};
         }
-        // Short waits: libcoap's clock runs faster than the one its waits are measured in.
-        int idleRounds = 0;
-        // A DTLS session holds the request back until its handshake is done: a device that never
-        // answers the handshake is given up as soon as the request itself would have been.
-        const Clock::time_point handshakeEnd = Clock::now() + giveUpAfter(maxRetransmit);
+        // A DTLS session holds the message back until its handshake is done: a device that never
+        // answers the handshake is given up as soon as the message itself would have been.
+        const Clock::time_point handshakeEnd =
+            std::max(sent + giveUpAfter(timeoutMs, maxRetransmit), listenUntil);
         bool established = !handshaking;
+        // Short waits: libcoap's clock runs faster than the one its waits are measured in. An
+        // empty acknowledgement leaves nothing to repeat: the separate answer is awaited.
         while (m_waiting && Clock::now() < deadline) {
             if (!established) {
                 established = coap_session_get_state(session) == COAP_SESSION_STATE_ESTABLISHED;
                 if (!established && Clock::now() > handshakeEnd) {
-                    m_reply.noHandshake = true;
-                    m_waiting = false; // the session's end is no answer
-                    dropSession(address, port);
+                    m_answer.noHandshake = true; // the session's end is no answer
                     break;
                 }
             }
             coap_io_process(m_context, 2);
-            // Nothing left to send or to repeat, yet no answer: libcoap gave the transfer up.
-            idleRounds = m_waiting && coap_can_exit(m_context) ? idleRounds + 1 : 0;
-            if (idleRounds > StalledRounds) {
-                m_reply.broken = true;
-                m_reply.missing = firstMissing();
+            if (m_gaveUp && Clock::now() >= listenUntil)
                 break;
-            }
         }
         m_waiting = false;
         m_current = nullptr;
-        return m_reply;
+        if ((m_answer.answered || m_answer.reset) && !handshaking) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+            peer.roundTrip.sample(ms, ms < timeoutMs);
+        }
+        return m_answer;
     }
 
     // How long libcoap keeps sending one message before it gives up: the sum of its
     // exponentially growing time-outs at the largest random factor.
-    static std::chrono::milliseconds giveUpAfter(unsigned maxRetransmit) {
-        return std::chrono::milliseconds(std::uint64_t{AckTimeoutMs} *
-                                         ((std::uint64_t{1} << (maxRetransmit + 1)) - 1) *
-                                         AckRandomFactorMilli / 1000);
+    static std::chrono::milliseconds giveUpAfter(double timeoutMs, unsigned maxRetransmit) {
+        return std::chrono::milliseconds(std::llround(
+            timeoutMs * static_cast<double>((std::uint64_t{1} << (maxRetransmit + 1)) - 1) *
+            AckRandomFactorMilli / 1000));
+    }
+
+    // The session of a device port, opened when first needed.
+    Peer& peerFor(Ipv4Address address, std::uint16_t port) {
+        const PeerKey key{address.value(), port};
+        if (const auto found = m_peers.find(key); found != m_peers.end())
+            return found->second;
+        coap_session_t* session = openSession(address, port);
+        if (!session)
+            throw StepFailure{UpdaterUnreachable,
+                              QStringLiteral("cannot open a UDP session to %1:%2")
+                                  .arg(QString::fromStdString(address.dotted()))
+                                  .arg(port)};
+        return m_peers.emplace(key, Peer{session, {}}).first->second;
     }
 
     // Forgets the session to address and port: the next request starts a new one.
-    void dropSession(Ipv4Address address, std::uint16_t port) {
-        const auto found = m_sessions.find(std::make_pair(address.value(), port));
-        if (found == m_sessions.end())
+    void dropPeer(Ipv4Address address, std::uint16_t port) {
+        const auto found = m_peers.find(PeerKey{address.value(), port});
+        if (found == m_peers.end())
             return;
-        coap_session_release(found->second);
-        m_sessions.erase(found);
+        coap_session_release(found->second.session);
+        m_peers.erase(found);
     }
 
-    // A plain UDP session, or with the job's pre-shared key a DTLS session on the same port.
-    coap_session_t* newSession(const coap_address_t& remote, bool plain) {
-        if (plain || !m_key)
-            return coap_new_client_session(m_context, nullptr, &remote, COAP_PROTO_UDP);
-
-        coap_dtls_cpsk_t setup{};
-        setup.version = COAP_DTLS_CPSK_SETUP_VERSION;
-        setup.psk_info.identity = {static_cast<std::size_t>(m_key->identity.size()),
-                                   reinterpret_cast<const std::uint8_t*>(m_key->identity.data())};
-        setup.psk_info.key = {static_cast<std::size_t>(m_key->key.size()),
-                              reinterpret_cast<const std::uint8_t*>(m_key->key.data())};
-        return coap_new_client_session_psk2(m_context, nullptr, &remote, COAP_PROTO_DTLS, &setup);
-    }
-
-    coap_session_t* sessionFor(Ipv4Address address, std::uint16_t port) {
-        const auto key = std::make_pair(address.value(), port);
-        if (const auto found = m_sessions.find(key); found != m_sessions.end())
-            return found->second;
+    // A new client session to a device port, with the protocol's randomisation factor: plain
+    // UDP, or with the job's pre-shared key a DTLS session on the same port.
+    coap_session_t* openSession(Ipv4Address address, std::uint16_t port) {
         coap_address_t remote;
         coap_address_init(&remote);
         remote.addr.sin.sin_family = AF_INET;
         remote.addr.sin.sin_port = htons(port);
         remote.addr.sin.sin_addr.s_addr = htonl(address.value());
         remote.size = sizeof(remote.addr.sin);
-        coap_session_t* session = newSession(remote, m_plain);
-        if (!session)
-            return nullptr;
-        // One second of libcoap's clock, AckTimeoutMs of real time.
-        coap_session_set_ack_timeout(session, coap_fixed_point_t{1, 0});
-        coap_session_set_ack_random_factor(
-            session, coap_fixed_point_t{static_cast<std::uint16_t>(AckRandomFactorMilli / 1000),
-                                        static_cast<std::uint16_t>(AckRandomFactorMilli % 1000)});
-        m_sessions.emplace(key, session);
+        coap_session_t* session = nullptr;
+        if (m_plain || !m_key) {
+            session = coap_new_client_session(m_context, nullptr, &remote, COAP_PROTO_UDP);
+        } else {
+            coap_dtls_cpsk_t setup{};
+            setup.version = COAP_DTLS_CPSK_SETUP_VERSION;
+            setup.psk_info.identity = {
+                static_cast<std::size_t>(m_key->identity.size()),
+                reinterpret_cast<const std::uint8_t*>(m_key->identity.data())};
+            setup.psk_info.key = {static_cast<std::size_t>(m_key->key.size()),
+                                  reinterpret_cast<const std::uint8_t*>(m_key->key.data())};
+            session =
+                coap_new_client_session_psk2(m_context, nullptr, &remote, COAP_PROTO_DTLS, &setup);
+        }
+        if (session)
+            coap_session_set_ack_random_factor(
+                session,
+                coap_fixed_point_t{static_cast<std::uint16_t>(AckRandomFactorMilli / 1000),
+                                   static_cast<std::uint16_t>(AckRandomFactorMilli % 1000)});
         return session;
     }
 
@@ -248,103 +525,32 @@ private:
         return static_cast<CoapClient*>(coap_get_app_data(coap_session_get_context(session)));
     }
 
-    static coap_response_t onResponse(coap_session_t* session, const coap_pdu_t* sent,
+    static std::optional<BlockOption> blockOf(const coap_pdu_t* pdu, coap_option_num_t number) {
+        coap_block_t block{};
+        if (!coap_get_block(pdu, number, &block))
+            return std::nullopt;
+        return BlockOption{number, block.num, block.m != 0, block.szx};
+    }
+
+    static coap_response_t onResponse(coap_session_t* session, const coap_pdu_t*,
                                       const coap_pdu_t* received, const coap_mid_t) {
         CoapClient* client = self(session);
-        // A late or repeated answer to an earlier request carries that request's token.
+        // A late or repeated answer to an earlier message carries that message's token.
         const coap_bin_const_t token = coap_pdu_get_token(received);
         if (!client->m_waiting || session != client->m_current || !client->isCurrent(token))
             return COAP_RESPONSE_OK;
-        const int code = coap_pdu_get_code(received);
-        if (code == COAP_RESPONSE_CODE(231))
-            return COAP_RESPONSE_OK; // "continue": libcoap sends the next block
+        Answer& answer = client->m_answer;
+        answer.answered = true;
+        answer.code = coap_pdu_get_code(received);
         std::size_t length = 0;
         const std::uint8_t* data = nullptr;
-        std::size_t offset = 0;
-        std::size_t total = 0;
-        const bool hasData = coap_get_data_large(received, &length, &data, &offset, &total) && data;
-        coap_block_t block{};
-        if (!hasData || COAP_RESPONSE_CLASS(code) != 2 ||
-            !coap_get_block(received, COAP_OPTION_BLOCK2, &block)) {
-            // A whole answer in one message.
-            client->m_reply.answered = true;
-            client->m_reply.code = code;
-            if (hasData)
-                client->m_reply.body =
-                    QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
-            if (COAP_RESPONSE_CLASS(code) == 2)
-                client->m_reply.writeEndedAt = client->writeEndedEarly(sent, received);
-            client->m_waiting = false;
-            return COAP_RESPONSE_OK;
-        }
-        client->receiveBlock(code, block, data, length, total);
+        if (coap_get_data(received, &length, &data) && data)
+            answer.payload =
+                QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+        answer.block1 = blockOf(received, COAP_OPTION_BLOCK1);
+        answer.block2 = blockOf(received, COAP_OPTION_BLOCK2);
+        client->m_waiting = false;
         return COAP_RESPONSE_OK;
-    }
-
-    // A success answer to a write ends it only after its last block: the block the answer
-    // names, else the block it answers, must reach the end of the body. Returns the bytes
-    // the device took when it answered before that.
-    std::optional<std::size_t> writeEndedEarly(const coap_pdu_t* sent,
-                                               const coap_pdu_t* received) const {
-        if (m_writeSize == 0)
-            return std::nullopt;
-        coap_block_t block{};
-        if (!coap_get_block(received, COAP_OPTION_BLOCK1, &block) &&
-            !(sent && coap_get_block(sent, COAP_OPTION_BLOCK1, &block))) {
-            // Neither says which block: the answer ends the write if the body fitted in one
-            // block.
-            if (m_writeSize <= std::size_t{16} << BlockSzx)
-                return std::nullopt;
-            return std::size_t{0};
-        }
-        const std::size_t blockSize = std::size_t{1} << (block.szx + 4);
-        const std::size_t end = (static_cast<std::size_t>(block.num) + 1) * blockSize;
-        if (end >= m_writeSize)
-            return std::nullopt;
-        return end;
-    }
-
-    // One block of a block-wise answer, perhaps a late copy or of another size than the
-    // others: put it in its place, and end once every byte up to the end the last block
-    // names has arrived.
-    void receiveBlock(int code, const coap_block_t& block, const std::uint8_t* data,
-                      std::size_t length, std::size_t total) {
-        // Placed by its own number and size, whatever the size of the others.
-        const std::size_t offset = static_cast<std::size_t>(block.num) << (block.szx + 4);
-        if (std::max(offset + length, total) > MaxBlockwiseBody)
-            return; // more than any region: never an answer this updater asked for
-        if (!block.m)
-            m_end = offset + length;
-        const std::size_t limit = std::max({offset + length, total, m_end.value_or(0)});
-        if (m_received.size() < limit) {
-            m_reply.body.resize(static_cast<qsizetype>(limit));
-            m_received.resize(limit, false);
-        }
-        std::copy(data, data + length, m_reply.body.begin() + static_cast<qsizetype>(offset));
-        std::fill(m_received.begin() + static_cast<std::ptrdiff_t>(offset),
-                  m_received.begin() + static_cast<std::ptrdiff_t>(offset + length), true);
-        if (m_end && !firstMissing()) {
-            m_reply.answered = true;
-            m_reply.code = code;
-            m_reply.body.resize(static_cast<qsizetype>(*m_end));
-            m_waiting = false;
-        }
-    }
-
-    // The first range of bytes of a block-wise answer not received, up to its end when the
-    // last block came, else up to the furthest byte known.
-    std::optional<std::pair<std::size_t, std::size_t>> firstMissing() const {
-        if (m_received.empty())
-            return std::nullopt;
-        const std::size_t end = m_end ? std::min(*m_end, m_received.size()) : m_received.size();
-        const auto first = std::find(m_received.begin(),
-                                     m_received.begin() + static_cast<std::ptrdiff_t>(end), false);
-        if (first == m_received.begin() + static_cast<std::ptrdiff_t>(end))
-            return std::nullopt;
-        const auto next =
-            std::find(first, m_received.begin() + static_cast<std::ptrdiff_t>(end), true);
-        return std::make_pair(static_cast<std::size_t>(first - m_received.begin()),
-                              static_cast<std::size_t>(next - m_received.begin()));
     }
 
     static void onNack(coap_session_t* session, const coap_pdu_t* sent,
@@ -353,8 +559,12 @@ private:
         if (!client->m_waiting || session != client->m_current ||
             (sent && !client->isCurrent(coap_pdu_get_token(sent))))
             return;
-        client->m_reply.reset = reason == COAP_NACK_RST;
-        client->m_reply.keyRefused = reason == COAP_NACK_TLS_FAILED;
+        if (reason == COAP_NACK_TOO_MANY_RETRIES) {
+            client->m_gaveUp = true; // a late answer may still come while a probe listens
+            return;
+        }
+        client->m_answer.reset = reason == COAP_NACK_RST;
+        client->m_answer.keyRefused = reason == COAP_NACK_TLS_FAILED;
         client->m_waiting = false;
     }
 
@@ -362,7 +572,7 @@ private:
     static int onEvent(coap_session_t* session, const coap_event_t event) {
         CoapClient* client = self(session);
         if (event == COAP_EVENT_DTLS_ERROR && client->m_waiting && session == client->m_current) {
-            client->m_reply.keyRefused = true;
+            client->m_answer.keyRefused = true;
             client->m_waiting = false;
         }
         return 0;
@@ -376,15 +586,12 @@ private:
     std::optional<DeviceKey> m_key;
     bool m_plain = false; // new sessions speak plain CoAP even with a key
     coap_context_t* m_context = nullptr;
+    std::map<PeerKey, Peer> m_peers;
+    std::optional<PeerKey> m_timingPeer;
     std::vector<std::uint8_t> m_token;
-    // Of the block-wise answer being received: which bytes arrived, and where the last block
-    // ends once it came.
-    std::vector<bool> m_received;
-    std::optional<std::size_t> m_end;
-    std::size_t m_writeSize = 0; // of the request being sent
-    std::map<std::pair<std::uint32_t, std::uint16_t>, coap_session_t*> m_sessions;
-    Reply m_reply;
+    Answer m_answer;
     bool m_waiting = false;
+    bool m_gaveUp = false;
     coap_session_t* m_current = nullptr;
 };
 
@@ -407,8 +614,8 @@ QByteArray toBytes(std::uint8_t first, const std::vector<std::uint8_t>& rest = {
 class OperationRun {
 public:
     OperationRun(CoapClient& client, const UpdateJobPlan& plan, const JobOperation& op,
-                 UpdateObserver& observer)
-        : m_client(client), m_plan(plan), m_op(op), m_observer(observer),
+                 UpdateObserver& observer, const std::atomic<bool>& stop)
+        : m_client(client), m_plan(plan), m_op(op), m_observer(observer), m_stop(stop),
           m_deadline(Clock::now() + std::chrono::milliseconds(OperationTimeLimitMs)) {}
 
     void run() {
@@ -421,9 +628,7 @@ public:
                                              "job was checked)")
                                   .arg(file.error)};
         m_data = std::move(file.data);
-        const std::size_t size = static_cast<std::size_t>(m_data.size());
-        const std::size_t total = m_op.readBack ? 2 * size : size;
-        m_observer.progress(m_op.number, 0, total);
+        m_observer.progress(m_op.number, 0, 0, static_cast<std::size_t>(m_data.size()));
 
         if (m_op.goToBootBefore)
             enterBootLoader();
@@ -436,21 +641,16 @@ public:
         }
         if (m_op.eraseMemory) {
             begin(QStringLiteral("erase"));
+            m_erased = true; // perhaps, even when the answer gets lost
             expectOk(bootRequest(COAP_REQUEST_CODE_POST,
                                  erasePath(m_op.region->bank, m_op.region->start)));
         }
         begin(QStringLiteral("write"));
-        expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
-                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_data));
-        m_observer.progress(m_op.number, size, total);
+        writeFile();
         if (m_op.readBack) {
             begin(QStringLiteral("read back"));
-            const Reply reply = bootRequest(COAP_REQUEST_CODE_GET,
-                                            memoryPath(m_op.region->bank, m_op.region->start),
-                                            std::string(LengthQuery) + "=" + std::to_string(size));
-            expectOk(reply);
-            compare(reply.body);
-            m_observer.progress(m_op.number, total, total);
+            readBack();
+            m_verified = true;
         }
         if (m_op.writeCss) {
             begin(QStringLiteral("write CSS"));
@@ -471,10 +671,75 @@ public:
 
     QString step() const { return m_step; }
 
+    // What the device holds of this operation once it was stopped.
+    QString stoppedResult() const {
+        if (!m_written)
+            return m_erased ? QStringLiteral("stopped: erased, not written (the region now "
+                                             "reads as 0xFF)")
+                            : QStringLiteral("stopped: not written (the region holds what it "
+                                             "held before)");
+        if (m_op.readBack && !m_verified)
+            return QStringLiteral("stopped: written, not verified");
+        return QStringLiteral("stopped: written%1, its later steps not done")
+            .arg(m_verified ? QStringLiteral(" and verified") : QString());
+    }
+
 private:
+    // Ends the operation here when the user asked to stop.
+    void stopPoint() const {
+        if (m_stop.load())
+            throw StopRequested{};
+    }
+
     void begin(const QString& step) {
+        stopPoint();
         m_step = step;
         m_observer.stepStarted(m_op.number, step);
+    }
+
+    // Writes the file, block by block when it takes more than one: each block the device
+    // acknowledged moves the progress, and a stop ends the write after the block under way.
+    void writeFile() {
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
+        const BlockWatch watch{[&](std::size_t written) {
+                                   m_observer.progress(m_op.number, written, 0, size);
+                                   return !m_stop.load();
+                               },
+                               {}};
+        expectOk(bootRequest(COAP_REQUEST_CODE_PUT,
+                             memoryPath(m_op.region->bank, m_op.region->start), {}, m_data,
+                             &watch));
+        m_written = true;
+        m_observer.progress(m_op.number, size, 0, size);
+    }
+
+    // Reads the file back and compares it, reporting the bytes found equal block by block as
+    // they arrive. A stop gives the read up after the block under way: reading changes nothing.
+    void readBack() {
+        const std::size_t size = static_cast<std::size_t>(m_data.size());
+        std::vector<bool> verified(size, false);
+        std::size_t verifiedCount = 0;
+        const BlockWatch watch{
+            {}, [&](std::size_t offset, const QByteArray& bytes) {
+                const std::size_t before = verifiedCount;
+                const std::size_t end =
+                    std::min(offset + static_cast<std::size_t>(bytes.size()), size);
+                for (std::size_t i = offset; i < end; ++i)
+                    if (!verified[i] && bytes[static_cast<qsizetype>(i - offset)] ==
+                                            m_data[static_cast<qsizetype>(i)]) {
+                        verified[i] = true;
+                        ++verifiedCount;
+                    }
+                if (verifiedCount != before)
+                    m_observer.progress(m_op.number, size, verifiedCount, size);
+                return !m_stop.load();
+            }};
+        const Reply reply =
+            bootRequest(COAP_REQUEST_CODE_GET, memoryPath(m_op.region->bank, m_op.region->start),
+                        std::string(LengthQuery) + "=" + std::to_string(size), {}, &watch);
+        expectOk(reply);
+        compare(reply.body);
+        m_observer.progress(m_op.number, size, size, size);
     }
 
     QString portName(std::uint16_t port) const {
@@ -484,9 +749,10 @@ private:
     }
 
     Reply send(std::uint16_t port, coap_pdu_code_t method, const std::string& path,
-               const std::string& query, const QByteArray* payload, unsigned maxRetransmit) {
+               const std::string& query, const QByteArray* payload, unsigned maxRetransmit,
+               bool probe = false, const BlockWatch* watch = nullptr) {
         const Reply reply = m_client.request(m_op.deviceAddress, port, method, path, query, payload,
-                                             maxRetransmit, m_deadline);
+                                             maxRetransmit, probe, m_deadline, watch);
         checkKey(reply, port);
         return reply;
     }
@@ -539,10 +805,14 @@ private:
     }
 
     Reply bootRequest(coap_pdu_code_t method, const std::string& path,
-                      const std::string& query = {}, const QByteArray& payload = {}) {
-        const Reply reply = send(m_bootPort, method, path, query,
-                                 payload.isEmpty() ? nullptr : &payload, TransferMaxRetransmit);
-        if (reply.broken && reply.missing)
+                      const std::string& query = {}, const QByteArray& payload = {},
+                      const BlockWatch* watch = nullptr) {
+        const Reply reply =
+            send(m_bootPort, method, path, query, payload.isEmpty() ? nullptr : &payload,
+                 TransferMaxRetransmit, false, watch);
+        if (reply.stopped)
+            throw StopRequested{};
+        if (reply.missing)
             throw StepFailure{UpdaterVerifyFailed,
                               QStringLiteral("read-back incomplete: the device never sent bytes "
                                              "%1 to %2")
@@ -555,6 +825,11 @@ private:
     }
 
     void expectOk(const Reply& reply) const {
+        if (reply.continuedAtEnd)
+            throw StepFailure{UpdaterRefused,
+                              QStringLiteral("the device did not confirm the write: it answered "
+                                             "%1 (continue) to the last block")
+                                  .arg(codeText(reply.code))};
         if (reply.ok() && reply.writeEndedAt)
             throw StepFailure{
                 UpdaterRefused,
@@ -598,7 +873,7 @@ private:
     void enterBootLoader() {
         begin(QStringLiteral("go to boot loader"));
         const Reply reply = send(m_plan.applicationPort, COAP_REQUEST_CODE_POST, BootPath, {},
-                                 nullptr, ProbeMaxRetransmit);
+                                 nullptr, ProbeMaxRetransmit, true);
         if (!reply.answered && !reply.reset)
             throw StepFailure{
                 UpdaterUnreachable,
@@ -613,8 +888,8 @@ private:
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::optional<Reply> state;
             for (std::uint16_t port : {m_op.bootPort, m_op.bootPortSecondary}) {
-                const Reply reply =
-                    send(port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr, ProbeMaxRetransmit);
+                const Reply reply = send(port, COAP_REQUEST_CODE_GET, StatePath, {}, nullptr,
+                                         ProbeMaxRetransmit, true);
                 if (reply.answered || reply.reset) {
                     m_bootPort = port;
                     state = reply;
@@ -647,41 +922,70 @@ private:
     const UpdateJobPlan& m_plan;
     const JobOperation& m_op;
     UpdateObserver& m_observer;
+    const std::atomic<bool>& m_stop;
     Clock::time_point m_deadline;
     std::uint16_t m_bootPort = 0;
     QString m_step;
     QByteArray m_data; // the file's bytes
+    bool m_erased = false;
+    bool m_written = false;
+    bool m_verified = false;
 };
 
 } // namespace
 
 UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer) {
+    const std::atomic<bool> never{false};
+    return runUpdate(plan, observer, never);
+}
+
+UpdateOutcome runUpdate(const UpdateJobPlan& plan, UpdateObserver& observer,
+                        const std::atomic<bool>& stop) {
     if (plan.deviceKey && !coap_dtls_is_supported())
         return {UpdaterUsage, QStringLiteral("Update failed: the job holds a pre-shared key, but "
                                              "this updater's libcoap has no DTLS")};
     CoapClient client(plan.deviceKey);
+    QStringList holds; // what the device holds of each operation, for a stop
+    const auto named = [](const JobOperation& op) {
+        return QStringLiteral("operation %1 (%2)")
+            .arg(op.number)
+            .arg(QFileInfo(op.fileName).fileName());
+    };
     for (const JobOperation& op : plan.operations) {
-        OperationRun run(client, plan, op, observer);
+        OperationRun run(client, plan, op, observer, stop);
         try {
             run.run();
         } catch (const StepFailure& failure) {
             const QString result =
                 QStringLiteral("failed at step \"%1\": %2").arg(run.step(), failure.why);
             observer.operationFinished(op.number, false, result);
-            return {failure.exit, QStringLiteral("Update failed: operation %1 (%2) %3")
-                                      .arg(op.number)
-                                      .arg(QFileInfo(op.fileName).fileName(), result)};
+            return {failure.exit,
+                    QStringLiteral("Update failed: operation %1 (%2) %3 (%4)")
+                        .arg(op.number)
+                        .arg(QFileInfo(op.fileName).fileName(), result, client.timing())};
+        } catch (const StopRequested&) {
+            const QString result = run.stoppedResult();
+            observer.operationFinished(op.number, false, result);
+            holds << named(op) + QStringLiteral(" ") + result.mid(result.indexOf(u' ') + 1);
+            for (const JobOperation& later : plan.operations)
+                if (later.number > op.number)
+                    holds << named(later) + QStringLiteral(" not started");
+            return {UpdaterStopped,
+                    QStringLiteral("Update stopped by the user. The device now holds: %1.")
+                        .arg(holds.join(QStringLiteral("; ")))};
         }
-        observer.operationFinished(op.number, true,
-                                   op.readBack ? QStringLiteral("written and verified")
-                                               : QStringLiteral("written"));
+        const QString result =
+            op.readBack ? QStringLiteral("written and verified") : QStringLiteral("written");
+        observer.operationFinished(op.number, true, result);
+        holds << named(op) + QStringLiteral(" ") + result;
     }
     bool allVerified = true;
     for (const JobOperation& op : plan.operations)
         allVerified = allVerified && op.readBack;
-    return {UpdaterOk, QStringLiteral("Update completed: %1 operation(s) written%2.")
-                           .arg(plan.operations.size())
-                           .arg(allVerified ? QStringLiteral(" and verified") : QString())};
+    return {UpdaterOk,
+            QStringLiteral("Update completed: %1 operation(s) written%2 (%3).")
+                .arg(plan.operations.size())
+                .arg(allVerified ? QStringLiteral(" and verified") : QString(), client.timing())};
 }
 
 } // namespace vaduvizu

@@ -72,11 +72,12 @@ struct RelayRig {
     std::unique_ptr<UdpImpairment> relay;
     std::uint16_t publicPort = 0;
 
-    explicit RelayRig(const UdpImpairment::ClientLimits& limits) {
+    explicit RelayRig(const UdpImpairment::ClientLimits& limits,
+                      const Impairment& impairment = {}) {
         for (int attempt = 0; attempt < 20 && !relay; ++attempt) {
             publicPort = Socket().port(); // a port that was free a moment ago
             auto candidate = std::make_unique<UdpImpairment>(
-                Impairment{}, *Ipv4Address::fromText(QStringLiteral("127.0.0.1")));
+                impairment, *Ipv4Address::fromText(QStringLiteral("127.0.0.1")));
             std::string error;
             if (candidate->addPort(publicPort, server.port(), error))
                 relay = std::move(candidate);
@@ -133,6 +134,23 @@ TEST(UdpImpairment, KeepsAtMostItsLimitOfClientsClosingTheOneUnusedLongest) {
     // The most recent clients are still relayed both ways.
     EXPECT_TRUE(rig.roundTrip(*clients.back(), "still here"));
     EXPECT_EQ(rig.relay->clientsOpen(), 4u);
+}
+
+TEST(UdpImpairment, DelayHoldsEveryDatagramEachWayInTheOrderSent) {
+    Impairment delayed;
+    delayed.delayUs = 150'000;
+    RelayRig rig({60'000'000, 4}, delayed);
+    Socket client;
+    const auto start = std::chrono::steady_clock::now();
+    for (const char* text : {"one", "two", "three"})
+        client.sendTo(rig.publicPort, text);
+    std::uint16_t relayPort = 0;
+    for (const char* text : {"one", "two", "three"})
+        EXPECT_EQ(rig.server.receive(&relayPort), text);
+    rig.server.sendTo(relayPort, "back");
+    EXPECT_EQ(client.receive(), "back");
+    // Held on the way there and on the way back.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
 } // namespace

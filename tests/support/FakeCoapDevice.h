@@ -12,6 +12,7 @@
 #include <QString>
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,6 +56,16 @@ struct FakeResponse {
     std::optional<CoapBlock> block2;
     std::optional<std::uint32_t> size2;
     QByteArray payload;
+};
+
+// How an answer travels: after delayMs (and so is the answer to each copy of the request, as
+// over a link with that round trip), and, when separate, as an empty acknowledgement at once and
+// the answer in a confirmable message of its own after delayMs.
+struct FakeDelivery {
+    int delayMs = 0;
+    bool separate = false;
+    // Sent just before the answer: a late copy of the answer to request number lateCopyOf.
+    std::optional<int> lateCopyOf;
 };
 
 inline constexpr std::uint8_t CoapGet = 1, CoapPost = 2, CoapPut = 3;
@@ -102,6 +113,9 @@ public:
         return m_requests;
     }
 
+    // Called by a script: how the answer to the request being handled travels.
+    void deliver(const FakeDelivery& delivery) { m_delivery = delivery; }
+
     // The honest device's answer, for scripts that change only part of it.
     FakeResponse honestAnswer(const FakeRequest& request) {
         if (request.path == "state")
@@ -148,17 +162,41 @@ private:
         return {CoapChanged, request.block1, {}, {}, {}};
     }
 
+    using Clock = std::chrono::steady_clock;
+
+    // A datagram to send when its time comes.
+    struct Outgoing {
+        Clock::time_point due;
+        int fd;
+        sockaddr_in to;
+        QByteArray bytes;
+    };
+
     void serve() {
         std::vector<pollfd> polls;
         for (int fd : m_sockets)
             polls.push_back({fd, POLLIN, 0});
         while (!m_stop) {
-            if (::poll(polls.data(), polls.size(), 20) <= 0)
+            const Clock::time_point now = Clock::now();
+            for (auto it = m_outgoing.begin(); it != m_outgoing.end();) {
+                if (it->due <= now) {
+                    sendTo(it->fd, it->to, it->bytes);
+                    it = m_outgoing.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (::poll(polls.data(), polls.size(), m_outgoing.empty() ? 20 : 1) <= 0)
                 continue;
             for (const pollfd& entry : polls)
                 if (entry.revents & POLLIN)
                     receive(entry.fd);
         }
+    }
+
+    static void sendTo(int fd, const sockaddr_in& to, const QByteArray& bytes) {
+        ::sendto(fd, bytes.constData(), static_cast<std::size_t>(bytes.size()), 0,
+                 reinterpret_cast<const sockaddr*>(&to), sizeof to);
     }
 
     void receive(int fd) {
@@ -171,26 +209,50 @@ private:
             return; // only confirmable requests are answered
         const std::uint16_t mid = static_cast<std::uint16_t>(buffer[2] << 8 | buffer[3]);
         const auto key = std::make_pair(fd, mid);
-        QByteArray answer;
+        const Clock::time_point now = Clock::now();
         if (const auto known = m_answers.find(key); known != m_answers.end()) {
-            answer = known->second; // a repeated request: the same answer, not carried out again
-        } else {
-            const QByteArray token(reinterpret_cast<const char*>(buffer + 4), buffer[0] & 0x0F);
-            std::optional<FakeRequest> request = decode(buffer, static_cast<std::size_t>(length));
-            if (!request)
-                return;
-            {
-                const std::lock_guard lock(m_mutex);
-                request->index = static_cast<int>(m_requests.size());
-                m_requests.push_back(*request);
-            }
-            std::optional<FakeResponse> response =
-                m_script ? m_script(*this, *request) : std::nullopt;
-            answer = encode(mid, token, response ? *response : honestAnswer(*request));
-            m_answers[key] = answer;
+            // A repeated request: the same answer, as late, not carried out again.
+            m_outgoing.push_back({now + known->second.delay, fd, from, known->second.bytes});
+            return;
         }
-        ::sendto(fd, answer.constData(), static_cast<std::size_t>(answer.size()), 0,
-                 reinterpret_cast<sockaddr*>(&from), fromLength);
+        const QByteArray token(reinterpret_cast<const char*>(buffer + 4), buffer[0] & 0x0F);
+        std::optional<FakeRequest> request = decode(buffer, static_cast<std::size_t>(length));
+        if (!request)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            request->index = static_cast<int>(m_requests.size());
+            m_requests.push_back(*request);
+        }
+        m_delivery = FakeDelivery{};
+        std::optional<FakeResponse> scripted = m_script ? m_script(*this, *request) : std::nullopt;
+        const FakeResponse response = scripted ? *scripted : honestAnswer(*request);
+        const FakeDelivery delivery = m_delivery;
+        const Clock::time_point ready = now + std::chrono::milliseconds(delivery.delayMs);
+        if (delivery.lateCopyOf && *delivery.lateCopyOf < static_cast<int>(m_sent.size()))
+            sendTo(fd, from, m_sent[static_cast<std::size_t>(*delivery.lateCopyOf)]);
+        QByteArray answer;
+        if (delivery.separate) {
+            // The empty acknowledgement now, the answer later under a message ID of its own.
+            answer = emptyAck(mid);
+            sendTo(fd, from, answer);
+            m_outgoing.push_back(
+                {ready, fd, from, encode(++m_ownMid, token, response, 0 /* confirmable */)});
+            m_answers[key] = {{}, answer};
+        } else {
+            answer = encode(mid, token, response);
+            m_outgoing.push_back({ready, fd, from, answer});
+            m_answers[key] = {ready - now, answer};
+        }
+        m_sent.resize(static_cast<std::size_t>(request->index) + 1);
+        m_sent[static_cast<std::size_t>(request->index)] = answer;
+    }
+
+    static QByteArray emptyAck(std::uint16_t mid) {
+        coapdatagram::Message message;
+        message.type = 2;
+        message.mid = mid;
+        return bytes(coapdatagram::encodeMessage(message));
     }
 
     static QByteArray bytes(const std::string& text) {
@@ -224,9 +286,9 @@ private:
     }
 
     static QByteArray encode(std::uint16_t mid, const QByteArray& token,
-                             const FakeResponse& response) {
+                             const FakeResponse& response, int type = 2 /* acknowledgement */) {
         coapdatagram::Message message;
-        message.type = 2; // acknowledgement
+        message.type = type;
         message.code = response.code;
         message.mid = mid;
         message.token = token.toStdString();
@@ -248,11 +310,50 @@ private:
     std::vector<int> m_sockets;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
-    std::map<std::pair<int, std::uint16_t>, QByteArray> m_answers; // by socket, message ID
+    struct Answered {
+        Clock::duration delay; // after which each copy of the request is answered
+        QByteArray bytes;
+    };
+    std::map<std::pair<int, std::uint16_t>, Answered> m_answers; // by socket, message ID
+    std::vector<Outgoing> m_outgoing;                            // answers not yet due
+    std::vector<QByteArray> m_sent;                              // by request index
+    std::uint16_t m_ownMid = 0x7000;                             // of separate answers
+    FakeDelivery m_delivery;                                     // of the request being handled
     mutable std::mutex m_mutex;
     std::map<QByteArray, QByteArray> m_memory;  // region path -> bytes
     std::map<QByteArray, QByteArray> m_pending; // region path -> blocks of a write so far
     std::vector<FakeRequest> m_requests;
+};
+
+// A device script that holds back the answer to one block of a write or read (the first with
+// that number) until the test releases it, so that the test can stop the update while that block
+// is under way.
+class HeldBlock {
+public:
+    HeldBlock(std::uint8_t code, std::uint32_t num) : m_code(code), m_num(num) {}
+    ~HeldBlock() { release(); }
+    FakeCoapDevice::Script script() {
+        return [this](FakeCoapDevice&, const FakeRequest& request) {
+            const std::optional<CoapBlock> block =
+                m_code == CoapPut ? request.block1 : request.block2;
+            if (request.code == m_code && request.path.startsWith("mem/") && block &&
+                block->num == m_num) {
+                m_reached = true;
+                for (int waited = 0; !m_released && waited < 10000; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return std::optional<FakeResponse>();
+        };
+    }
+    void release() { m_released = true; }
+    // Whether the device holds the block now (or did).
+    bool reached() const { return m_reached; }
+
+private:
+    std::uint8_t m_code;
+    std::uint32_t m_num;
+    std::atomic<bool> m_released{false};
+    std::atomic<bool> m_reached{false};
 };
 
 } // namespace vaduvizu::test

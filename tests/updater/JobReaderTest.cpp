@@ -201,7 +201,7 @@ TEST_F(JobReaderTest, RefusesReferencesThatAreNotWellFormed) {
 TEST_F(JobReaderTest, FilesAreReadWhenTheirOperationRuns) {
     struct NoObserver : UpdateObserver {
         void stepStarted(int, const QString& step) override { steps << step; }
-        void progress(int, std::size_t, std::size_t) override {}
+        void progress(int, std::size_t, std::size_t, std::size_t) override {}
         void operationFinished(int, bool, const QString&) override {}
         QStringList steps;
     };

@@ -158,6 +158,22 @@ TEST(UpdateEndToEnd, ByteExactThroughLossDuplicationAndReordering) {
     expectMemoryHolds(sim, rig, 0);
 }
 
+// A whole-region firmware and the configuration, each read back, at 20 % loss: the transfers
+// that run after the first half minute of the updater's life are as sound as the first.
+TEST(UpdateEndToEnd, LongLossyFirmwareThenConfiguration) {
+    const UpdateRig rig;
+    QByteArray firmware(480 * 1024, 0);
+    for (qsizetype i = 0; i < firmware.size(); ++i)
+        firmware[i] = static_cast<char>(i * 31 + i / 1021);
+    writeBytes(rig.firmware(), firmware);
+    DevSim sim({"--loss", "0.2", "--seed", "5"});
+    rig.writeJob(sim.address(), 0, true);
+    const ProgramRun run = rig.update();
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(sim.stop(), 0);
+    expectMemoryHolds(sim, rig, 0);
+}
+
 TEST(UpdateEndToEnd, RepeatedUpdateEntersTheBootLoaderAgain) {
     // The first update ends with "go to application"; the second finds the application running.
     const UpdateRig rig;
