@@ -1,5 +1,6 @@
 #include "updater/CoapClock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <coap3/coap.h>
@@ -34,13 +35,19 @@ extern "C" void coap_ticks(coap_tick_t* t) {
 // take every look at it for a time-out and give the handshake up after its first lost flight.
 // The time from now to t is scaled like the clock.
 extern "C" coap_tick_t coap_ticks_from_rt_us(std::uint64_t t) {
+    // A year, in microseconds: farther than any handshake looks ahead, and small enough that
+    // scaled into ticks it stays far inside 64 bits.
+    constexpr std::int64_t YearUs = std::int64_t{365} * 24 * 3600 * 1000000;
     timespec real{};
     clock_gettime(CLOCK_REALTIME, &real);
     const auto nowUs = static_cast<std::int64_t>(real.tv_sec) * 1000000 + real.tv_nsec / 1000;
     coap_tick_t now = 0;
     coap_ticks(&now);
-    const std::int64_t ahead = (static_cast<std::int64_t>(t) - nowUs) *
-                               static_cast<std::int64_t>(clockScale.load()) *
+    // 0 is the TLS library's "no timer set"; like any time a year or more away it lies a year
+    // ahead, so it is never taken for a time-out.
+    const std::int64_t fromNowUs =
+        t == 0 ? YearUs : std::clamp(static_cast<std::int64_t>(t) - nowUs, -YearUs, YearUs);
+    const std::int64_t ahead = fromNowUs * static_cast<std::int64_t>(clockScale.load()) *
                                static_cast<std::int64_t>(COAP_TICKS_PER_SECOND) / 1000000;
     if (ahead < 0 && static_cast<coap_tick_t>(-ahead) >= now)
         return 1;

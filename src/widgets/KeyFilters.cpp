@@ -83,9 +83,14 @@ public:
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (m_box->isReadOnly())
+        // Only the events below reach the box as a line edit: the others also come while it is
+        // being destroyed, when it is a line edit no more.
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::KeyPress && type != QEvent::ContextMenu && type != QEvent::Drop &&
+             type != QEvent::MouseButtonRelease) ||
+            m_box->isReadOnly())
             return false;
-        switch (event->type()) {
+        switch (type) {
         case QEvent::KeyPress:
             if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) {
                 paste(QApplication::clipboard()->text());
