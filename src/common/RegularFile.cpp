@@ -1,5 +1,8 @@
 #include "common/RegularFile.h"
 
+#include "common/FileError.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
@@ -143,6 +146,17 @@ bool readWhole(RegularFile& opened, QByteArray& bytes) {
         return true;
     bytes.clear();
     return false;
+}
+
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit) {
+    RegularFile file = openRegularFile(path, limit);
+    if (file.status == RegularFile::Status::Missing)
+        return std::nullopt;
+    QByteArray bytes;
+    if (file.status != RegularFile::Status::Open || !readWhole(file, bytes))
+        throw FileError(QStringLiteral("Cannot read \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(path), file.reason));
+    return bytes;
 }
 
 } // namespace vaduvizu

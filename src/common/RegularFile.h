@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace vaduvizu {
 
@@ -34,5 +35,9 @@ bool readContent(RegularFile& opened, char* buffer);
 // Reads the whole of an opened file; returns false (reason set) when it cannot be read
 // completely.
 bool readWhole(RegularFile& opened, QByteArray& bytes);
+
+// The whole of the regular file at path, of at most limit bytes; nullopt when the name has no
+// directory entry. Throws FileError ("Cannot read "path": why") for anything else it cannot read.
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 limit);
 
 } // namespace vaduvizu

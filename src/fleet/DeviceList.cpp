@@ -237,14 +237,11 @@ DeviceList parseDeviceList(const QByteArray& bytes) {
 }
 
 DeviceList readDeviceList(const QString& path) {
-    RegularFile file = openRegularFile(path, MaxDeviceListBytes);
-    QByteArray bytes;
-    if (file.status == RegularFile::Status::Missing)
-        file.reason = QStringLiteral("it does not exist");
-    if (file.status != RegularFile::Status::Open || !readWhole(file, bytes))
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.reason));
-    return parseDeviceList(bytes);
+    const std::optional<QByteArray> bytes = readRegularFile(path, MaxDeviceListBytes);
+    if (!bytes)
+        throw FileError(QStringLiteral("Cannot read \"%1\": it does not exist")
+                            .arg(QDir::toNativeSeparators(path)));
+    return parseDeviceList(*bytes);
 }
 
 } // namespace vaduvizu::fleet

@@ -141,14 +141,11 @@ FleetPlan parseFleetPlan(const QByteArray& bytes, const QString& path) {
 }
 
 FleetPlan readFleetPlan(const QString& path) {
-    RegularFile file = openRegularFile(path, MaxPlanBytes);
-    QByteArray bytes;
-    if (file.status == RegularFile::Status::Missing)
-        file.reason = QStringLiteral("it does not exist");
-    if (file.status != RegularFile::Status::Open || !readWhole(file, bytes))
-        throw FileError(QStringLiteral("Cannot read \"%1\": %2")
-                            .arg(QDir::toNativeSeparators(path), file.reason));
-    return parseFleetPlan(bytes, path);
+    const std::optional<QByteArray> bytes = readRegularFile(path, MaxPlanBytes);
+    if (!bytes)
+        throw FileError(QStringLiteral("Cannot read \"%1\": it does not exist")
+                            .arg(QDir::toNativeSeparators(path)));
+    return parseFleetPlan(*bytes, path);
 }
 
 } // namespace vaduvizu::fleet

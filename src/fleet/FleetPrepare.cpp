@@ -418,16 +418,8 @@ FleetPlan writeFleet(const FleetCheck& check, const Project& templateProject,
     makeFolder(outputFolder);
 
     // The template's rules file, copied as it is.
-    std::optional<QByteArray> rules;
-    const QString rulesPath = templateProject.files().rulesFile;
-    RegularFile rulesFile = openRegularFile(rulesPath, MaxXmlFileSize);
-    if (rulesFile.status != RegularFile::Status::Missing) {
-        QByteArray bytes;
-        if (rulesFile.status != RegularFile::Status::Open || !readWhole(rulesFile, bytes))
-            throw FileError(QStringLiteral("Cannot read \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(rulesPath), rulesFile.reason));
-        rules = bytes;
-    }
+    const std::optional<QByteArray> rules =
+        readRegularFile(templateProject.files().rulesFile, MaxXmlFileSize);
 
     FleetPlan plan;
     plan.templateFolder = QFileInfo(templateProject.folder()).absoluteFilePath();
