@@ -7,6 +7,7 @@
 // model_ms (medians) and their ratio as counters.
 // BM_PeakRssAfterRulesEditor starts the configurator in a child process, opens the rules editor
 // once and reports the child's peak resident memory (peak_rss_MB).
+#include "QuietSeams.h"
 #include "WindowsBenchmarkMain.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
@@ -41,27 +42,11 @@
 namespace {
 
 using namespace vaduvizu;
+using bench::NoNetwork;
+using bench::NoUrls;
+using bench::SilentBoxes;
 
 constexpr char ChildMode[] = "--child-rules-editor";
-
-class NoNetwork : public HttpClient {
-public:
-    HttpAnswer get(const QString&) override { return {}; }
-};
-
-// Answers nothing and shows nothing: the project sets a payload size, so no box is expected.
-class SilentBoxes : public MessageBoxes {
-public:
-    int shown = 0;
-    void error(QWidget*, const QString&) override { ++shown; }
-    void warning(QWidget*, const QString&) override { ++shown; }
-    bool confirm(QWidget*, const QString&, Answer) override { return ++shown, false; }
-};
-
-class NoUrls : public UrlOpener {
-public:
-    void open(const QString&) override {}
-};
 
 // An application folder with one active project "Full": 256 + 256 rules, frame port variable.
 struct FullProject {

@@ -14,6 +14,7 @@
 // The findings list lays its items out in batches, so items far down the list may be laid out
 // after this first paint, between later events. Goal: refresh median < 16 ms. Counters:
 // refresh_ms, grid_ms and their ratio.
+#include "QuietSeams.h"
 #include "WindowsBenchmarkMain.h"
 #include "grid/GridTableModel.h"
 #include "parameters/ParGenForm.h"
@@ -41,6 +42,9 @@
 namespace {
 
 using namespace vaduvizu;
+using bench::NoNetwork;
+using bench::NoUrls;
+using bench::SilentBoxes;
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -124,24 +128,6 @@ void BM_ReviewVsCheck(benchmark::State& state) {
     state.counters["review_vs_check"] = median(review) / median(check);
 }
 BENCHMARK(BM_ReviewVsCheck)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(201);
-
-class NoNetwork : public HttpClient {
-public:
-    HttpAnswer get(const QString&) override { return {}; }
-};
-
-class SilentBoxes : public MessageBoxes {
-public:
-    int shown = 0;
-    void error(QWidget*, const QString&) override { ++shown; }
-    void warning(QWidget*, const QString&) override { ++shown; }
-    bool confirm(QWidget*, const QString&, Answer) override { return ++shown, false; }
-};
-
-class NoUrls : public UrlOpener {
-public:
-    void open(const QString&) override {}
-};
 
 // Counts the paints of a widget.
 class PaintCounter : public QObject {
