@@ -74,6 +74,8 @@ bool isHexDigits(const QString& text, int digits) {
     return true;
 }
 
+struct JsonMember;
+
 // A JSON value that keeps the order of its members as written here.
 struct Json {
     enum class Kind { String, Boolean, Number, Object };
@@ -81,15 +83,35 @@ struct Json {
     QString string;
     bool boolean = false;
     qint64 number = 0;
-    std::vector<std::pair<const char*, Json>> members;
+    std::vector<JsonMember> members;
 
-    static Json text(const QString& value) { return {Kind::String, value, false, 0, {}}; }
-    static Json flag(bool value) { return {Kind::Boolean, {}, value, 0, {}}; }
-    static Json integer(qint64 value) { return {Kind::Number, {}, false, value, {}}; }
-    static Json object(std::vector<std::pair<const char*, Json>> members) {
-        return {Kind::Object, {}, false, 0, std::move(members)};
-    }
+    static Json text(const QString& value);
+    static Json flag(bool value);
+    static Json integer(qint64 value);
+    static Json object(std::vector<JsonMember> members);
 };
+
+// A named member of an object (a struct rather than std::pair: a pair may not hold the
+// incomplete Json inside Json).
+struct JsonMember {
+    JsonMember(const char* memberName, Json memberValue)
+        : name(memberName), value(std::move(memberValue)) {}
+    const char* name;
+    Json value;
+};
+
+Json Json::text(const QString& value) {
+    return {Kind::String, value, false, 0, {}};
+}
+Json Json::flag(bool value) {
+    return {Kind::Boolean, {}, value, 0, {}};
+}
+Json Json::integer(qint64 value) {
+    return {Kind::Number, {}, false, value, {}};
+}
+Json Json::object(std::vector<JsonMember> members) {
+    return {Kind::Object, {}, false, 0, std::move(members)};
+}
 
 QString quoted(const QString& text) {
     QString out = QStringLiteral("\"");
@@ -125,8 +147,8 @@ void write(const Json& value, int depth, QString& out) {
     const QString indent(2 * (depth + 1), u' ');
     out += QStringLiteral("{\n");
     for (std::size_t i = 0; i < value.members.size(); ++i) {
-        out += indent + quoted(QString::fromLatin1(value.members[i].first)) + QStringLiteral(": ");
-        write(value.members[i].second, depth + 1, out);
+        out += indent + quoted(QString::fromLatin1(value.members[i].name)) + QStringLiteral(": ");
+        write(value.members[i].value, depth + 1, out);
         out += i + 1 < value.members.size() ? QStringLiteral(",\n") : QStringLiteral("\n");
     }
     out += QString(2 * depth, u' ') + u'}';
@@ -246,13 +268,13 @@ Json keyObject(const QString& key) {
 }
 
 QByteArray ttsJson(const Device& device) {
-    std::vector<std::pair<const char*, Json>> ids = {
+    std::vector<JsonMember> ids = {
         {"device_id", Json::text(device.deviceId)},
         {"dev_eui", Json::text(device.devEui)},
     };
     if (!device.joinEui.isEmpty())
         ids.emplace_back("join_eui", Json::text(device.joinEui));
-    std::vector<std::pair<const char*, Json>> members = {
+    std::vector<JsonMember> members = {
         {"ids", Json::object(std::move(ids))},
         {"name", Json::text(device.name)},
         {"lorawan_version", Json::text(QString::fromLatin1(device.mac->tts))},
@@ -329,8 +351,8 @@ QByteArray chirpStack(const Device& device, int uplinkInterval) {
                         {"applicationId", Json::text({})},
                         {"deviceProfileId", Json::text({})},
                     })}});
-    std::vector<std::pair<const char*, Json>> members = {{"device_profile", std::move(profile)},
-                                                         {"device", std::move(deviceBody)}};
+    std::vector<JsonMember> members = {{"device_profile", std::move(profile)},
+                                       {"device", std::move(deviceBody)}};
     if (device.overTheAir) {
         // ChirpStack keeps a 1.0.x device's AppKey as its network key; appKey is for 1.1.
         members.emplace_back(
