@@ -7,6 +7,7 @@
 // model_ms (medians) and their ratio as counters.
 // BM_PeakRssAfterRulesEditor starts the configurator in a child process, opens the rules editor
 // once and reports the child's peak resident memory (peak_rss_MB).
+#include "Measuring.h"
 #include "QuietSeams.h"
 #include "WindowsBenchmarkMain.h"
 #include "app/Startup.h"
@@ -42,8 +43,10 @@
 namespace {
 
 using namespace vaduvizu;
+using bench::median;
 using bench::NoNetwork;
 using bench::NoUrls;
+using bench::PaintCounter;
 using bench::SilentBoxes;
 
 constexpr char ChildMode[] = "--child-rules-editor";
@@ -92,23 +95,6 @@ struct FullProject {
                        "</Conf_Settings>");
     }
 };
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Shows the dialog and returns the seconds until its uplink grid painted first.
 double openOnce(TFLoRa_Set_Access& dialog) {

@@ -14,6 +14,7 @@
 // The findings list lays its items out in batches, so items far down the list may be laid out
 // after this first paint, between later events. Goal: refresh median < 16 ms. Counters:
 // refresh_ms, grid_ms and their ratio.
+#include "Measuring.h"
 #include "QuietSeams.h"
 #include "WindowsBenchmarkMain.h"
 #include "grid/GridTableModel.h"
@@ -42,15 +43,11 @@
 namespace {
 
 using namespace vaduvizu;
+using bench::median;
 using bench::NoNetwork;
 using bench::NoUrls;
+using bench::PaintCounter;
 using bench::SilentBoxes;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 double secondsSince(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) * 1e-9;
@@ -128,17 +125,6 @@ void BM_ReviewVsCheck(benchmark::State& state) {
     state.counters["review_vs_check"] = median(review) / median(check);
 }
 BENCHMARK(BM_ReviewVsCheck)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(201);
-
-// Counts the paints of a widget.
-class PaintCounter : public QObject {
-public:
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
 
 // Types text into a cell and returns the seconds until painted has painted again (a grid
 // repaints only the rows it shows).

@@ -9,6 +9,7 @@
 //
 // BM_StartupRatio reports startup_ms, minimal_ms (medians), ratio and peak_rss_MB as counters.
 // BM_WindowsInProcess measures the windows alone, in an application already running.
+#include "Measuring.h"
 #include "WindowsBenchmarkMain.h"
 #include "app/Startup.h"
 #include "app/TFVaduvizuFirmWare.h"
@@ -39,6 +40,7 @@
 namespace {
 
 using namespace vaduvizu;
+using bench::median;
 
 constexpr char ConfiguratorMode[] = "--child-configurator";
 constexpr char MinimalMode[] = "--child-minimal";
@@ -131,12 +133,6 @@ ChildRun startChild(const char* mode, const QString& folder) {
     }
     child.waitForFinished(30000);
     return run;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Both programs alternately, so that both see the same machine load.
