@@ -7,6 +7,7 @@
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
+#include "support/WindowSeams.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 
@@ -26,7 +27,7 @@
 namespace vaduvizu::test {
 namespace {
 
-class RegistrationWindowTest : public testing::Test {
+class RegistrationWindowTest : public testing::Test, protected WindowSeams {
 public:
     RegistrationWindowTest() {
         state.activeProjectName = QStringLiteral("Boiler");
@@ -50,13 +51,7 @@ public:
     void clickExport() { QTest::mouseClick(control<QPushButton>("Btn_Export"), Qt::LeftButton); }
 
     TempDir dir;
-    AppState state;
-    TextTable texts;
-    RecordingMessageBoxes boxes;
-    FakeHttpClient http;
-    RecordingUrlOpener urls;
-    GridRowBuffer rowBuffer;
-    AppContext context{state, texts, boxes, http, urls, rowBuffer, {}};
+    AppContext context = appContext();
     TFRegistration window{context};
     QStringList suggestions;
     QString chosenPath;

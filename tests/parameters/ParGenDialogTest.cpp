@@ -8,6 +8,7 @@
 #include "support/RecordingMessageBoxes.h"
 #include "support/StartedApp.h"
 #include "support/TempDir.h"
+#include "support/WindowSeams.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
@@ -40,7 +41,7 @@ const QString Otaa = QStringLiteral("Over-the-Air Activation [OTAA]");
 const QString Abp = QStringLiteral("Activation by Personalization [ABP]");
 
 // The cases' lambdas drive the dialog through the fixture, so its helpers are public.
-class ParGenDialogTest : public testing::Test {
+class ParGenDialogTest : public testing::Test, protected WindowSeams {
 public:
     ParGenDialogTest() {
         state.activeProjectName = QStringLiteral("Plant");
@@ -100,13 +101,7 @@ public:
     void clickOk() { QTest::mouseClick(control<QPushButton>("Btn_OK"), Qt::LeftButton); }
 
     TempDir dir;
-    AppState state;
-    TextTable texts;
-    RecordingMessageBoxes boxes;
-    FakeHttpClient http;
-    RecordingUrlOpener urls;
-    GridRowBuffer rowBuffer;
-    AppContext context{state, texts, boxes, http, urls, rowBuffer, {}};
+    AppContext context = appContext();
     std::unique_ptr<TFParGen> dialog;
 };
 

@@ -8,6 +8,7 @@
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
+#include "support/WindowSeams.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTable.h"
 #include "widgets/Accessibility.h"
@@ -43,7 +44,7 @@ constexpr const char* Up = "ACG_LoRa_Uplink";
 constexpr const char* Down = "ACG_LoRa_Downlink";
 
 // The rules editor on a project folder of its own, with recorded message boxes.
-class RulesEditorTest : public testing::Test {
+class RulesEditorTest : public testing::Test, protected WindowSeams {
 protected:
     RulesEditorTest() {
         state.activeProjectName = QStringLiteral("Plant");
@@ -107,13 +108,7 @@ protected:
     void click(const char* name) { QTest::mouseClick(control(name), Qt::LeftButton); }
 
     TempDir project;
-    AppState state;
-    TextTable texts;
-    RecordingMessageBoxes boxes;
-    FakeHttpClient http;
-    RecordingUrlOpener urls;
-    GridRowBuffer rowBuffer;
-    AppContext context{state, texts, boxes, http, urls, rowBuffer, [this] { dialog->Set_Lang(); }};
+    AppContext context = appContext([this] { dialog->Set_Lang(); });
     std::unique_ptr<TFLoRa_Set_Access> dialog;
 };
 

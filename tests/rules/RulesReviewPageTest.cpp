@@ -8,6 +8,7 @@
 #include "support/FakeHttpClient.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
+#include "support/WindowSeams.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 
@@ -27,7 +28,7 @@ namespace {
 const QString Fixtures = QStringLiteral(VADUVIZU_TEST_DATA "/review/");
 
 // The rules editor on a copy of a review fixture, showing its review page.
-class RulesReviewPageTest : public testing::Test {
+class RulesReviewPageTest : public testing::Test, protected WindowSeams {
 protected:
     RulesReviewPageTest() {
         state.activeProjectName = QStringLiteral("Plant");
@@ -59,13 +60,7 @@ protected:
     }
 
     TempDir project;
-    AppState state;
-    TextTable texts;
-    RecordingMessageBoxes boxes;
-    FakeHttpClient http;
-    RecordingUrlOpener urls;
-    GridRowBuffer rowBuffer;
-    AppContext context{state, texts, boxes, http, urls, rowBuffer, [this] { dialog->Set_Lang(); }};
+    AppContext context = appContext([this] { dialog->Set_Lang(); });
     std::unique_ptr<TFLoRa_Set_Access> dialog;
 };
 
