@@ -2,6 +2,7 @@
 #include "support/FakeCoapDevice.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
+#include "support/UpdateRig.h"
 #include "updater/UpdateWindow.h"
 
 #include <QLabel>
@@ -13,22 +14,11 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
-#include <unistd.h>
 
 namespace vaduvizu::test {
 namespace {
 
 using updater::UpdateWindow;
-
-// A loopback address of its own for every device a test starts.
-QString deviceAddress() {
-    static int counter = 0;
-    const auto pid = static_cast<unsigned>(getpid());
-    return QStringLiteral("127.%1.%2.%3")
-        .arg(pid >> 8 & 0xFF)
-        .arg(pid & 0xFF)
-        .arg(++counter % 250 + 2);
-}
 
 // A plan of operations on address, each a file of its size written into the region at start.
 struct PlannedFile {
@@ -119,7 +109,7 @@ TEST(UpdateWindow, OperationsAfterAFailureReadNotStarted) {
 }
 
 TEST(UpdateWindow, WrittenAndVerifiedBytesMoveBlockByBlock) {
-    const QString address = deviceAddress();
+    const QString address = freshLoopbackAddress();
     FakeCoapDevice device(address, nullptr);
     WindowRig rig(address, 2008, {{2, 0x80000, 8192, true}});
     UpdateWindow window(&rig.plan, QString(), rig.boxes, rig.clock);
@@ -154,7 +144,7 @@ TEST(UpdateWindow, WrittenAndVerifiedBytesMoveBlockByBlock) {
 }
 
 TEST(UpdateWindow, StopAsksThenEndsAfterTheCurrentBlock) {
-    const QString address = deviceAddress();
+    const QString address = freshLoopbackAddress();
     HeldBlock held(CoapPut, 5); // the sixth block of the firmware
     FakeCoapDevice device(address, held.script());
     // 64 blocks of firmware, then the parameter image.
@@ -209,7 +199,7 @@ TEST(UpdateWindow, StopAsksThenEndsAfterTheCurrentBlock) {
 }
 
 TEST(UpdateWindow, StopDuringTheReadBackLeavesTheFileWrittenNotVerified) {
-    const QString address = deviceAddress();
+    const QString address = freshLoopbackAddress();
     HeldBlock held(CoapGet, 5);
     FakeCoapDevice device(address, held.script());
     WindowRig rig(address, 2008, {{1, 0x8000, 65536, true}});
