@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # Lowest first; a folder may include only from the levels before its own. The programs share
 # the last level: none of them includes another's code.
 set(levels common device platform widgets grid texts about options projects parameters rules image
-    update fleet "app|cli|updater|devsim")
+    update transfer fleet "app|cli|updater|devsim")
 
 # The level of each folder.
 set(level_number 0)

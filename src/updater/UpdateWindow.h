@@ -1,8 +1,8 @@
 #pragma once
 
-#include "updater/TransferRate.h"
-#include "updater/UpdateJobReader.h"
-#include "updater/UpdateRunner.h"
+#include "transfer/TransferRate.h"
+#include "transfer/UpdateJobReader.h"
+#include "transfer/UpdateRunner.h"
 
 #include <QDialog>
 #include <QThread>

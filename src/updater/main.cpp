@@ -4,9 +4,9 @@
 #include "device/UpdateJobFormat.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
-#include "updater/DeviceLock.h"
-#include "updater/UpdateJobReader.h"
-#include "updater/UpdateRunner.h"
+#include "transfer/DeviceLock.h"
+#include "transfer/UpdateJobReader.h"
+#include "transfer/UpdateRunner.h"
 #include "updater/UpdateWindow.h"
 
 #include <QApplication>

@@ -15,7 +15,7 @@
 #include "texts/LanguageFile.h"
 #include "texts/LanguageFileFormat.h"
 #include "texts/TextTable.h"
-#include "updater/UpdateJobReader.h"
+#include "transfer/UpdateJobReader.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>

@@ -1,4 +1,4 @@
-#include "updater/DeviceLock.h"
+#include "transfer/DeviceLock.h"
 
 #include "common/FileError.h"
 #include "common/SafeSave.h"

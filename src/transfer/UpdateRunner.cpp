@@ -1,6 +1,6 @@
-#include "updater/UpdateRunner.h"
+#include "transfer/UpdateRunner.h"
 
-#include "updater/CoapClock.h"
+#include "transfer/CoapClock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +12,7 @@
 #include <coap3/coap.h>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -148,6 +149,19 @@ Reply replyOf(const Answer& answer) {
     return reply;
 }
 
+// libcoap's global state, set up once for the process and kept to its end: updates of several
+// devices run at once, each on its own thread with its own context, and a cleanup after one of
+// them would pull the library from under the others.
+void startCoap() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        coap_startup();
+        coap_set_log_level(LOG_EMERG);
+        if (coapClockInUse())
+            setCoapClockScale(ClockScale);
+    });
+}
+
 // One libcoap client context with one session per device address and port, plain UDP or, with
 // the job's pre-shared key, DTLS. Requests go one at a time; libcoap does the retransmission and
 // the matching of answers, separate ones included; the block-wise transfer is done here, one
@@ -156,10 +170,7 @@ Reply replyOf(const Answer& answer) {
 class CoapClient {
 public:
     explicit CoapClient(const std::optional<DeviceKey>& key) : m_key(key) {
-        coap_startup();
-        coap_set_log_level(LOG_EMERG);
-        if (coapClockInUse())
-            setCoapClockScale(ClockScale);
+        startCoap();
         m_context = coap_new_context(nullptr);
         coap_set_app_data(m_context, this);
         coap_register_response_handler(m_context, &CoapClient::onResponse);
@@ -171,7 +182,6 @@ public:
         for (auto& entry : m_peers)
             coap_session_release(entry.second.session);
         coap_free_context(m_context);
-        coap_cleanup();
     }
 
     CoapClient(const CoapClient&) = delete;

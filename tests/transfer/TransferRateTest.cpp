@@ -1,4 +1,4 @@
-#include "updater/TransferRate.h"
+#include "transfer/TransferRate.h"
 #include "support/FakeClock.h"
 
 #include <gtest/gtest.h>

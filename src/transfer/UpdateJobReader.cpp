@@ -1,4 +1,4 @@
-#include "updater/UpdateJobReader.h"
+#include "transfer/UpdateJobReader.h"
 
 #include "device/UpdateJobFormat.h"
 

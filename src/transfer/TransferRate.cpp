@@ -1,4 +1,4 @@
-#include "updater/TransferRate.h"
+#include "transfer/TransferRate.h"
 
 #include "platform/Clock.h"
 

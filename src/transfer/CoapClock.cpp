@@ -1,4 +1,4 @@
-#include "updater/CoapClock.h"
+#include "transfer/CoapClock.h"
 
 #include <algorithm>
 #include <atomic>

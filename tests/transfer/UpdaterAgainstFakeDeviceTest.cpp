@@ -3,7 +3,7 @@
 
 #include "support/FakeCoapDevice.h"
 #include "support/UpdateRig.h"
-#include "updater/DeviceLock.h"
+#include "transfer/DeviceLock.h"
 
 #include <QThread>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "updater/DeviceLock.h"
+#include "transfer/DeviceLock.h"
 #include "support/TempDir.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "updater/UpdateJobReader.h"
+#include "transfer/UpdateJobReader.h"
 
 #include <QString>
 #include <atomic>

@@ -18,7 +18,7 @@ void setCoapClockScale(unsigned factor);
 unsigned coapClockScale();
 
 // True when libcoap reads its time from this clock (the program exports it, see
-// src/updater/CMakeLists.txt); without it a scale has no effect.
+// src/CMakeLists.txt); without it a scale has no effect.
 bool coapClockInUse();
 
 } // namespace vaduvizu

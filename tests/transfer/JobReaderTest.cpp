@@ -2,9 +2,9 @@
 #include "common/XmlFile.h"
 #include "support/NotRegularFiles.h"
 #include "support/TempDir.h"
+#include "transfer/UpdateJobReader.h"
+#include "transfer/UpdateRunner.h"
 #include "update/UpdateJobFile.h"
-#include "updater/UpdateJobReader.h"
-#include "updater/UpdateRunner.h"
 
 #include <QProcess>
 #include <functional>
