@@ -23,6 +23,7 @@ std::optional<UpdateOption> updateOptionAt(int index);
 struct UpdateJob {
     QString applicationFolder; // where Ethernet_Update.xml goes
     QString masterFolder;      // holds the firmware file
+    QString firmwareFile;      // the firmware to write instead of the master folder's, if given
     QString projectFolder;     // holds bin/bank1.bin and bin/bank2.bin
     QString deviceAddress;     // the dialog's four address fields joined by ".", as typed
     UpdateOption option = UpdateOption::FirmwareAndConfiguration;
