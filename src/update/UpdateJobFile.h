@@ -23,7 +23,6 @@ std::optional<UpdateOption> updateOptionAt(int index);
 struct UpdateJob {
     QString applicationFolder; // where Ethernet_Update.xml goes
     QString masterFolder;      // holds the firmware file
-    QString firmwareFile;      // the firmware to write instead of the master folder's, if given
     QString projectFolder;     // holds bin/bank1.bin and bin/bank2.bin
     QString deviceAddress;     // the dialog's four address fields joined by ".", as typed
     UpdateOption option = UpdateOption::FirmwareAndConfiguration;
@@ -31,6 +30,9 @@ struct UpdateJob {
     // The project's pre-shared key (DeviceAccessFile.h), when it has one: the job then carries
     // it and the updater speaks DTLS.
     std::optional<DeviceKey> deviceKey;
+    // The firmware file to write, when not the master folder's SimV3U58.sim (the fleet's update
+    // names its own).
+    QString firmwareFile = {};
 };
 
 inline constexpr char FirmwareFileName[] = "SimV3U58.sim";
