@@ -1,9 +1,11 @@
 // vaduvizu-cli fleet update against simulated devices on loopback, from a fleet prepared by
 // vaduvizu-cli fleet prepare.
 
+#include "common/Ipv4Address.h"
 #include "fleet/FleetReport.h"
 #include "support/FleetRig.h"
 #include "support/UpdateRig.h"
+#include "transfer/DeviceLock.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -160,6 +162,17 @@ public:
             m_process.waitForFinished(5000);
         }
     }
+    // Waits until the device at address is being updated: its lock's holder note is there for
+    // as long as the update holds the device.
+    void waitForDevice(const QString& address) const {
+        const QString note = DeviceLocks().holderNote(*Ipv4Address::fromText(address));
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(note) && timer.elapsed() < 20000)
+            QThread::msleep(5);
+        EXPECT_TRUE(QFileInfo::exists(note))
+            << "the device " << address.toStdString() << " was not started";
+    }
     void signal() const { ::kill(static_cast<pid_t>(m_process.processId()), SIGINT); }
     ProgramRun finish() {
         ProgramRun run;
@@ -181,7 +194,7 @@ TEST(FleetUpdate, FirstCtrlCLetsTheDeviceInFlightFinishStartsNoOtherAndWritesThe
     // The first device takes seconds to be found silent: it is in flight when the signal comes.
     const Devices devices(list, {{0, {"--silent"}}});
     BackgroundUpdate update(rig.output(), {"--parallel", "1"});
-    QThread::msleep(300);
+    update.waitForDevice(list[0]);
     update.signal();
     const ProgramRun run = update.finish();
     ASSERT_EQ(run.exitCode, 1) << describe(run);
@@ -206,7 +219,7 @@ TEST(FleetUpdate, SecondCtrlCAbortsTheDeviceInFlightAfterItsBlock) {
     // Every datagram held 20 ms: the firmware's 64 blocks take seconds.
     const Devices devices(list, {{0, {"--delay-ms", "20"}}});
     BackgroundUpdate update(rig.output(), {"--parallel", "1", "--firmware", firmware});
-    QThread::msleep(300);
+    update.waitForDevice(list[0]);
     update.signal();
     QThread::msleep(100);
     update.signal();
