@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -265,6 +266,10 @@ int main(int argc, char** argv) {
 
     // One relay thread in front of every device.
     vaduvizu::UdpImpairment relay(impairment, addresses.front());
+    // The relay's sockets to the server are shared by every device: room for 8 clients of each.
+    vaduvizu::UdpImpairment::ClientLimits limits;
+    limits.maxClients = std::max<std::size_t>(limits.maxClients, 8 * addresses.size());
+    relay.setClientLimits(limits);
     if (deviceKey)
         relay.setDirectAnswer(&vaduvizu::DeviceServer::refusePlainCoap);
     for (std::size_t i = 0; i < addresses.size(); ++i)
