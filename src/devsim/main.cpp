@@ -89,7 +89,9 @@ std::uint32_t loopbackAddress(const std::string& text, const std::string& bind) 
     const std::optional<vaduvizu::Ipv4Address> address =
         vaduvizu::Ipv4Address::fromText(QString::fromLocal8Bit(text.c_str()));
     if (!address)
-        usageError("--bind \"" + bind + "\": \"" + text + "\" is not an IPv4 address");
+        usageError("--bind \"" + bind + "\"" +
+                   (text == bind ? std::string() : ": \"" + text + "\"") +
+                   " is not an IPv4 address");
     if (address->firstPart() != 127) {
         std::fprintf(stderr,
                      "vaduvizu-devsim: refusing to bind %s: the simulator binds loopback addresses "
