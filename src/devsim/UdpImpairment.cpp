@@ -86,17 +86,21 @@ bool UdpImpairment::addPort(Ipv4Address bindAddress, std::uint16_t publicPort,
             close(fd);
         return false;
     }
-    const auto [streams, added] = m_streams.try_emplace(bindAddress.value());
-    if (added) {
-        const std::uint64_t base = mixed(m_impairment.seed) ^ mixed(bindAddress.value());
-        streams->second.toServer.random.seed(mixed(base * 2 + 1));
-        streams->second.toClient.random.seed(mixed(base * 2 + 2));
-    }
-    m_public.emplace(fd, Public{where, internalPort, &streams->second});
+    Streams& streams = m_streams[bindAddress.value()];
+    m_public.emplace(fd, Public{where, internalPort, &streams});
     return true;
 }
 
 void UdpImpairment::start() {
+    // One address draws the seed's own sequences, as a relay of one device always has; each of
+    // several draws sequences made from the seed and its address.
+    const bool several = m_streams.size() > 1;
+    for (auto& [address, streams] : m_streams) {
+        const std::uint64_t base =
+            several ? mixed(mixed(m_impairment.seed) ^ mixed(address)) : m_impairment.seed;
+        streams.toServer.random.seed(base * 2 + 1);
+        streams.toClient.random.seed(base * 2 + 2);
+    }
     m_thread = std::thread([this] { run(); });
 }
 

@@ -29,10 +29,11 @@ struct Impairment {
 
 // A UDP relay in front of a server: it listens on the public ports, passes each client's
 // datagrams to the server's internal port through a socket of its own and the server's answers
-// back, applying the impairment in both directions. It may stand in front of several devices,
-// each on its own loopback address: each address and direction draws from its own random
-// sequence seeded from the seed and the address, so a device's run without timing effects
-// repeats exactly whichever devices run beside it. One thread serves every address; a held
+// back, applying the impairment in both directions. Each direction draws from its own random
+// sequence seeded from the seed, so a run without timing effects repeats exactly. It may stand
+// in front of several devices, each on its own loopback address: then each address draws
+// sequences seeded from the seed and the address, so a device's run repeats whatever the other
+// devices' traffic (one address keeps the seed's own). One thread serves every address; a held
 // datagram waits in a queue, never in the thread, so a delayed device holds up no other.
 // It runs on that thread until destroyed.
 class UdpImpairment {

@@ -154,10 +154,10 @@ TEST(UdpImpairment, DelayHoldsEveryDatagramEachWayInTheOrderSent) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
-// Which of count numbered datagrams sent to the first of the devices reach its server, when
-// each of the other devices gets one datagram between two of them.
+// Which of count numbered datagrams sent to the first of the devices reach its server; with
+// othersToo each of the other devices gets one datagram between two of them.
 std::string arrivals(const Impairment& impairment, const std::vector<std::uint32_t>& hosts,
-                     int count) {
+                     int count, bool othersToo) {
     std::vector<std::unique_ptr<Socket>> servers;
     std::vector<std::unique_ptr<Socket>> clients;
     std::unique_ptr<UdpImpairment> relay;
@@ -182,8 +182,8 @@ std::string arrivals(const Impairment& impairment, const std::vector<std::uint32
     for (std::uint32_t host : hosts)
         clients.push_back(std::make_unique<Socket>(host));
     for (int i = 0; i < count; ++i)
-        for (const auto& client : clients)
-            client->sendTo(publicPort, std::to_string(i));
+        for (std::size_t c = 0; c < (othersToo ? clients.size() : 1); ++c)
+            clients[c]->sendTo(publicPort, std::to_string(i));
     std::string arrived(static_cast<std::size_t>(count), '-');
     for (std::string got; !(got = servers.front()->receive(nullptr, 300)).empty();)
         arrived[static_cast<std::size_t>(std::stoi(got))] = '+';
@@ -199,13 +199,16 @@ TEST(UdpImpairment, EachAddressDrawsItsOwnSequenceFromTheSeed) {
     lossy.seed = 11;
     constexpr std::uint32_t First = 0x7F000001;  // 127.0.0.1
     constexpr std::uint32_t Second = 0x7F000002; // 127.0.0.2
-    const std::string alone = arrivals(lossy, {First}, 40);
-    const std::string besideAnother = arrivals(lossy, {First, Second}, 40);
-    const std::string otherDevice = arrivals(lossy, {Second, First}, 40);
-    EXPECT_EQ(besideAnother, alone);
-    EXPECT_NE(otherDevice, alone);
-    EXPECT_NE(alone.find('+'), std::string::npos);
-    EXPECT_NE(alone.find('-'), std::string::npos);
+    const std::string quiet = arrivals(lossy, {First, Second}, 40, false);
+    const std::string busy = arrivals(lossy, {First, Second}, 40, true);
+    const std::string otherDevice = arrivals(lossy, {Second, First}, 40, false);
+    EXPECT_EQ(busy, quiet);
+    EXPECT_NE(otherDevice, quiet);
+    EXPECT_NE(quiet.find('+'), std::string::npos);
+    EXPECT_NE(quiet.find('-'), std::string::npos);
+    // A relay of one device keeps the sequence the seed alone gives.
+    lossy.seed = 12;
+    EXPECT_EQ(arrivals(lossy, {First}, 40, false), arrivals(lossy, {Second}, 40, false));
 }
 
 } // namespace
