@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace vaduvizu::fleet {
@@ -359,32 +360,38 @@ FleetReport runFleetUpdate(const QString& outputFolder, const FleetPlan& plan,
     std::mutex doneMutex;
     std::condition_variable doneSignal;
     std::size_t workersDone = 0;
-    const std::size_t workerCount =
-        std::min(pending.size(), static_cast<std::size_t>(options.parallel));
-    std::vector<std::thread> workers;
-    workers.reserve(workerCount);
-    for (std::size_t w = 0; w < workerCount; ++w)
-        workers.emplace_back([&] {
-            while (stop.load() == FleetStop::None) {
-                const std::size_t slot = next++;
-                if (slot >= pending.size())
-                    break;
-                const std::size_t index = pending[slot];
-                DeviceRecord& record = report.devices[index];
-                {
-                    const std::lock_guard lock(run.observerMutex);
-                    observer.deviceStarted(index);
-                }
-                ++record.attempts;
-                record.message.clear();
-                updateDevice(run, index, record);
+    const auto work = [&] {
+        while (stop.load() == FleetStop::None) {
+            const std::size_t slot = next++;
+            if (slot >= pending.size())
+                break;
+            const std::size_t index = pending[slot];
+            DeviceRecord& record = report.devices[index];
+            {
                 const std::lock_guard lock(run.observerMutex);
-                observer.deviceFinished(index, record);
+                observer.deviceStarted(index);
             }
-            const std::lock_guard lock(doneMutex);
-            ++workersDone;
-            doneSignal.notify_all();
-        });
+            ++record.attempts;
+            record.message.clear();
+            updateDevice(run, index, record);
+            const std::lock_guard lock(run.observerMutex);
+            observer.deviceFinished(index, record);
+        }
+        const std::lock_guard lock(doneMutex);
+        ++workersDone;
+        doneSignal.notify_all();
+    };
+    std::vector<std::thread> workers;
+    try {
+        while (workers.size() <
+               std::min(pending.size(), static_cast<std::size_t>(options.parallel)))
+            workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // The system gives no further thread: the devices go through the workers there are.
+        if (workers.empty())
+            throw FileError(QStringLiteral("Cannot start the fleet's update: no thread to run it"));
+    }
+    const std::size_t workerCount = workers.size();
     {
         // Watches for an abort while the workers run: the engine ends after the block under way.
         std::unique_lock lock(doneMutex);
