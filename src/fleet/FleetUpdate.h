@@ -109,8 +109,10 @@ enum class FleetStop { None, NoNewDevices, Abort };
 // its project folder, after checking that its images still have the plan's SHA-256 and taking
 // its device lock. A device verified by the previous run with the same images is skipped unless
 // options.force. Writes report.csv and report.json into outputFolder before it returns.
-// Throws FileError before anything is sent when the previous report.json is damaged (unless
-// options.force), and when the report cannot be written.
+// Throws FileError before anything is sent when the options are refused, the previous
+// report.json is damaged (unless options.force) or the report could not be replaced, and after
+// the run when the report cannot be written. Returns when every device started has ended: a
+// window calls it from a thread of its own and sets stop from its own.
 FleetReport runFleetUpdate(const QString& outputFolder, const FleetPlan& plan,
                            const FleetUpdateOptions& options, FleetObserver& observer,
                            const std::atomic<FleetStop>& stop);
