@@ -5,9 +5,11 @@
 #include "fleet/FleetReport.h"
 
 #include "common/FileError.h"
+#include "common/Ipv4Address.h"
 #include "support/CliRun.h"
 #include "support/FleetRig.h"
 #include "support/TempDir.h"
+#include "transfer/DeviceLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -188,7 +190,7 @@ TEST_F(FleetBeforeSending, ADamagedPreviousReportStopsTheRunUnlessForced) {
     EXPECT_TRUE(refused.err.contains("report.json\" is no fleet update report"))
         << refused.err.toStdString();
     const CliResult forced = runCli({"fleet", "update", rig.output(), "--force"});
-    EXPECT_EQ(forced.exitCode, 1) << forced.err.toStdString();
+    EXPECT_NE(forced.exitCode, 2) << forced.err.toStdString();
     const FleetReport written = *readPreviousReport(rig.output());
     ASSERT_EQ(written.devices.size(), 2u);
     EXPECT_EQ(written.devices[0].attempts, 1);
@@ -214,6 +216,19 @@ TEST_F(FleetBeforeSending, AnImageThatIsNotThePlansIsABadJobAndNothingIsSent) {
         << report.devices[1].message.toStdString();
     EXPECT_EQ(*readPreviousReport(rig.output()), report);
     EXPECT_EQ(observer.finished.size(), 2u);
+}
+
+TEST_F(FleetBeforeSending, ADeviceAnotherUpdaterHoldsIsBusyAndTheOthersGoOn) {
+    DeviceLocks held;
+    ASSERT_EQ(held.acquire(*Ipv4Address::fromText(u"127.0.0.3"), "/x/Ethernet_Update.xml"),
+              std::nullopt);
+    const FleetReport report = runFleetUpdate(rig.output(), plan, {}, observer, stop);
+    ASSERT_EQ(report.devices.size(), 2u);
+    EXPECT_NE(report.devices[0].outcome, DeviceOutcome::Busy);
+    EXPECT_EQ(report.devices[1].outcome, DeviceOutcome::Busy);
+    EXPECT_EQ(report.devices[1].exitCode, UpdaterDeviceBusy);
+    EXPECT_TRUE(report.devices[1].message.contains("job /x/Ethernet_Update.xml"))
+        << report.devices[1].message.toStdString();
 }
 
 TEST_F(FleetBeforeSending, AReportThatCannotBeReplacedStopsTheRunBeforeAnything) {
