@@ -31,6 +31,7 @@ public:
         stopAsked = fleet::FleetStop::None;
         struct sigaction action {};
         action.sa_handler = askToStop;
+        action.sa_flags = SA_RESTART; // as std::signal sets it: system calls under way go on
         sigemptyset(&action.sa_mask);
         sigaction(SIGINT, &action, &m_int);
         sigaction(SIGTERM, &action, &m_term);
