@@ -84,16 +84,21 @@ int runPrepare(const QStringList& args, Io& io) {
 
 int runFleet(const QStringList& args, Io& io) {
     if (args.isEmpty())
-        throw UsageError{QStringLiteral("expects a subcommand: prepare")};
+        throw UsageError{QStringLiteral("expects a subcommand: prepare or update")};
     if (args.first() == QLatin1String("prepare"))
         return runPrepare(args.mid(1), io);
+    if (args.first() == QLatin1String("update"))
+        return runFleetUpdateCommand(args.mid(1), io);
     throw UsageError{QStringLiteral("unknown subcommand \"%1\"").arg(args.first())};
 }
 
 } // namespace
 
 extern const Command FleetCommand{
-    "fleet", "prepare TEMPLATE_DIR DEVICES.csv OUTPUT_DIR",
+    "fleet",
+    "prepare TEMPLATE_DIR DEVICES.csv OUTPUT_DIR\n"
+    "  fleet update OUTPUT_DIR [--parallel N] [--option 0|1|2] [--read-back 0|1]\n"
+    "        [--firmware FILE] [--force]",
     "make one project per row of a device list (CSV: name, update_ip and optional dev_eui,\n"
     "      device_id, dev_addr, app_key, nwk_s_key, app_s_key, join_eui, modbus_ip, modbus_mask,\n"
     "      modbus_gateway, modbus_port) from a template project into OUTPUT_DIR, which must be\n"
@@ -101,7 +106,19 @@ extern const Command FleetCommand{
     "      empty, the template's rules, Registration.xml, both images; then\n"
     "      registration-tts.json, registration-chirpstack.json and fleet-plan.json; a list with\n"
     "      any bad row, or two rows sharing a name, update address, DevEUI, device id, device\n"
-    "      address or key, is refused with every problem listed (exit 1) and nothing is written",
+    "      address or key, is refused with every problem listed (exit 1) and nothing is written;\n"
+    "    update: writes every device of OUTPUT_DIR's fleet-plan.json as the updater does, N at a\n"
+    "      time (default 8, at most 64): option 2 (configuration, the default without\n"
+    "      --firmware), 0 (firmware and configuration, the default with it) or 1 (firmware);\n"
+    "      read-back 1 by default; one line per device as it ends, with its outcome (verified,\n"
+    "      written, did not answer, refused, read-back differed, bad job, key refused,\n"
+    "      stopped, busy, not started), then report.csv and report.json in OUTPUT_DIR (device,\n"
+    "      address, outcome, exit code, bytes written, SHA-256 of each image, seconds,\n"
+    "      attempts); a device verified by the previous run with the same images is skipped\n"
+    "      unless --force; Ctrl+C stops starting new devices and writes the report, a second\n"
+    "      Ctrl+C aborts the devices in flight; exit 0 when every device is verified, written\n"
+    "      or skipped, 1 when any failed or was not started, 2 for a bad plan, bad arguments or\n"
+    "      a report that cannot be written",
     &runFleet};
 
 } // namespace vaduvizu::cli

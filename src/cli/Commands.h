@@ -27,4 +27,7 @@ struct Command {
     int (*run)(const QStringList& args, Io& io);
 };
 
+// The fleet's update (CmdFleetUpdate.cpp), a subcommand of fleet.
+int runFleetUpdateCommand(const QStringList& args, Io& io);
+
 } // namespace vaduvizu::cli

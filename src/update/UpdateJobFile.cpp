@@ -103,12 +103,10 @@ void fillUpdateJob(pugi::xml_document& doc, const UpdateJob& job) {
     const pugi::xml_node operations = root.child(jobElementName(E::Operations));
 
     const ProjectFiles files = projectFilesIn(QDir(job.projectFolder).absolutePath());
-    const OperationKind firmware{nativeFile(job.masterFolder, QLatin1String(FirmwareFileName)),
-                                 device::FirmwareAddress,
-                                 4,
-                                 "1",
-                                 "1",
-                                 "0"};
+    const QString firmwareFile = job.firmwareFile.isEmpty()
+                                     ? nativeFile(job.masterFolder, QLatin1String(FirmwareFileName))
+                                     : nativeFile(QDir::currentPath(), job.firmwareFile);
+    const OperationKind firmware{firmwareFile, device::FirmwareAddress, 4, "1", "1", "0"};
     const OperationKind parameters{QDir::toNativeSeparators(files.parameterImage),
                                    device::ParameterImageAddress,
                                    5,

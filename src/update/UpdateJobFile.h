@@ -30,6 +30,9 @@ struct UpdateJob {
     // The project's pre-shared key (DeviceAccessFile.h), when it has one: the job then carries
     // it and the updater speaks DTLS.
     std::optional<DeviceKey> deviceKey;
+    // The firmware file to write, when not the master folder's SimV3U58.sim (the fleet's update
+    // names its own).
+    QString firmwareFile = {};
 };
 
 inline constexpr char FirmwareFileName[] = "SimV3U58.sim";
