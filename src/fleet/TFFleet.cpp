@@ -10,8 +10,10 @@
 #include "grid/GridTableModel.h"
 #include "grid/GridView.h"
 #include "platform/MessageBoxes.h"
+#include "platform/UrlOpener.h"
 #include "rules/Project.h"
 #include "texts/TextTable.h"
+#include "update/UpdateJobFile.h"
 #include "widgets/Accessibility.h"
 #include "widgets/AppContext.h"
 #include "widgets/GeneralErrorHandler.h"
@@ -20,7 +22,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -29,9 +33,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+#include <QStyledItemDelegate>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 #include <stdexcept>
 
 namespace vaduvizu {
@@ -61,6 +72,60 @@ constexpr int TextNothingToPaste = 1133;
 constexpr int TextCellsLeftOut = 1134;
 constexpr int TextPrepared = 1135;
 constexpr int TextPreparedOutcome = 1156;
+constexpr int TextUpdate = 1119;
+constexpr int TextStop = 1120;
+constexpr int TextUpdateHint = 1123;
+constexpr int TextStopHint = 1124;
+constexpr int TextFirmware = 1125;
+constexpr int TextParallel = 1126;
+constexpr int TextForce = 1127;
+constexpr int TextNoPlan = 1136;
+constexpr int TextStopQuestion = 1137;
+constexpr int TextAbortQuestion = 1138;
+constexpr int TextCloseQuestion = 1139;
+constexpr int TextOpenReport = 1140;
+constexpr int TextReport = 1141;
+constexpr int TextDone = 1142;
+constexpr int TextFailed = 1143;
+constexpr int TextChooseFirmwareHint = 1144;
+constexpr int TextSkipped = 1155;
+constexpr int TextOpenReportHint = 1157;
+constexpr int TextOf = 1158;
+// The update dialog's own texts for the same choices.
+constexpr int TextUpdateOptions = 1014;
+constexpr int TextFirstUpdateOption = 1015; // 1015-1017 in the order of UpdateOption
+constexpr int TextReadBack = 1018;
+
+// The text of an outcome as the device's row shows it.
+int outcomeText(fleet::DeviceOutcome outcome) {
+    using fleet::DeviceOutcome;
+    switch (outcome) {
+    case DeviceOutcome::Verified:
+        return 1145;
+    case DeviceOutcome::Written:
+        return 1146;
+    case DeviceOutcome::NotAnswered:
+        return 1147;
+    case DeviceOutcome::Refused:
+        return 1148;
+    case DeviceOutcome::ReadBackDiffered:
+        return 1149;
+    case DeviceOutcome::BadJob:
+        return 1150;
+    case DeviceOutcome::KeyRefused:
+        return 1151;
+    case DeviceOutcome::Stopped:
+        return 1152;
+    case DeviceOutcome::Busy:
+        return 1153;
+    case DeviceOutcome::NotStarted:
+        break;
+    }
+    return 1154;
+}
+
+// Steps of the overall bar per device, so that a device's own progress moves it.
+constexpr int OverallStepsPerDevice = 1000;
 
 // The file beside the device folders that keeps the list a fleet was prepared from.
 constexpr const char* DeviceListFileName = "devices.csv";
@@ -78,6 +143,66 @@ public:
             flags &= ~Qt::ItemIsEditable;
         return flags;
     }
+};
+
+// The progress column: a cell holding a percentage shows it as Qt's progress bar.
+class ProgressDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        bool number = false;
+        const int percent = index.data(Qt::DisplayRole).toString().toInt(&number);
+        if (!number) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionProgressBar bar;
+        bar.rect = option.rect.adjusted(2, 2, -2, -2);
+        bar.state = option.state | QStyle::State_Horizontal;
+        bar.direction = option.direction;
+        bar.fontMetrics = option.fontMetrics;
+        bar.palette = option.palette;
+        bar.minimum = 0;
+        bar.maximum = 100;
+        bar.progress = percent;
+        bar.text = QStringLiteral("%1 %").arg(percent);
+        bar.textVisible = true;
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ProgressBar, &bar, painter, option.widget);
+    }
+};
+
+// Tells the window of the update from the worker threads: each call is queued to the window's
+// thread, and dropped once the window is gone.
+class WindowObserver : public fleet::FleetObserver {
+public:
+    WindowObserver(TFFleet* window, std::function<void(std::size_t)> started,
+                   std::function<void(std::size_t, double)> progress,
+                   std::function<void(std::size_t, fleet::DeviceRecord)> finished)
+        : m_window(window), m_started(std::move(started)), m_progress(std::move(progress)),
+          m_finished(std::move(finished)) {}
+    void deviceStarted(std::size_t index) override {
+        QMetaObject::invokeMethod(
+            m_window, [started = m_started, index] { started(index); }, Qt::QueuedConnection);
+    }
+    void deviceProgress(std::size_t index, std::size_t done, std::size_t total) override {
+        const double fraction = total > 0 ? static_cast<double>(done) / total : 0.0;
+        QMetaObject::invokeMethod(
+            m_window, [progress = m_progress, index, fraction] { progress(index, fraction); },
+            Qt::QueuedConnection);
+    }
+    void deviceFinished(std::size_t index, const fleet::DeviceRecord& record) override {
+        QMetaObject::invokeMethod(
+            m_window, [finished = m_finished, index, record] { finished(index, record); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TFFleet* m_window;
+    std::function<void(std::size_t)> m_started;
+    std::function<void(std::size_t, double)> m_progress;
+    std::function<void(std::size_t, fleet::DeviceRecord)> m_finished;
 };
 
 int tableColumn(fleet::DeviceColumn column) {
@@ -110,6 +235,10 @@ TFFleet::TFFleet(AppContext& context, QWidget* parent, Creation creation)
 }
 
 TFFleet::~TFFleet() {
+    if (m_worker.joinable()) {
+        m_stop = fleet::FleetStop::Abort;
+        m_worker.join();
+    }
     // The view and the model read the table, which goes before the dialog's children do.
     delete SG_Devices;
     delete m_model;
@@ -162,6 +291,7 @@ void TFFleet::FormCreate() {
     SG_Devices = namedChild<GridView>(this, "SG_Devices");
     SG_Devices->setGridModel(m_model);
     SG_Devices->horizontalHeader()->setStretchLastSection(true);
+    SG_Devices->setItemDelegateForColumn(ProgressColumn, new ProgressDelegate(SG_Devices));
     L_Devices->setBuddy(SG_Devices);
     bodyLayout()->addWidget(SG_Devices, 1);
     // Ctrl+V on the table pastes rows; a cell being edited takes its own paste first.
@@ -172,20 +302,62 @@ void TFFleet::FormCreate() {
     SG_Devices->addAction(pasteRows);
     connect(pasteRows, &QAction::triggered, this, &TFFleet::Btn_PasteClick);
 
+    // The options of a single update, and how many devices at a time.
+    auto* options = new QGridLayout;
+    bodyLayout()->addLayout(options);
+    L_Update_Option = namedChild<QLabel>(this, "L_Update_Option");
+    CB_Update_Options = namedChild<QComboBox>(this, "CB_Update_Options");
+    for (int i = 0; i < 3; ++i)
+        CB_Update_Options->addItem(QString());
+    L_Update_Option->setBuddy(CB_Update_Options);
+    L_Parallel = namedChild<QLabel>(this, "L_Parallel");
+    SE_Parallel = namedChild<QSpinBox>(this, "SE_Parallel");
+    SE_Parallel->setRange(1, fleet::MaxParallelDevices);
+    SE_Parallel->setValue(fleet::FleetUpdateOptions().parallel);
+    L_Parallel->setBuddy(SE_Parallel);
+    L_Firmware = namedChild<QLabel>(this, "L_Firmware");
+    E_Firmware = namedChild<QLineEdit>(this, "E_Firmware");
+    L_Firmware->setBuddy(E_Firmware);
+    Btn_Firmware = namedChild<QPushButton>(this, "Btn_Firmware");
+    Btn_Firmware->setAutoDefault(false);
+    connect(Btn_Firmware, &QPushButton::clicked, this, &TFFleet::Btn_FirmwareClick);
+    CB_Read_Back = namedChild<QCheckBox>(this, "CB_Read_Back");
+    CB_Force = namedChild<QCheckBox>(this, "CB_Force");
+    options->addWidget(L_Update_Option, 0, 0);
+    options->addWidget(CB_Update_Options, 0, 1);
+    options->addWidget(L_Parallel, 0, 3);
+    options->addWidget(SE_Parallel, 0, 4);
+    options->addWidget(L_Firmware, 1, 0);
+    options->addWidget(E_Firmware, 1, 1);
+    options->addWidget(Btn_Firmware, 1, 2);
+    options->addWidget(CB_Read_Back, 1, 3);
+    options->addWidget(CB_Force, 1, 4);
+    options->setColumnStretch(1, 1);
+
     auto* progress = new QHBoxLayout;
     bodyLayout()->addLayout(progress);
     PB_Overall = namedChild<QProgressBar>(this, "PB_Overall");
     PB_Overall->setRange(0, 1);
     PB_Overall->setValue(0);
     progress->addWidget(PB_Overall, 1);
+    Btn_OpenReport = namedChild<QPushButton>(this, "Btn_OpenReport");
+    Btn_OpenReport->setAutoDefault(false);
+    Btn_OpenReport->setEnabled(false);
+    progress->addWidget(Btn_OpenReport);
+    connect(Btn_OpenReport, &QPushButton::clicked, this, &TFFleet::Btn_OpenReportClick);
     L_Status = namedChild<QLabel>(this, "L_Status");
     L_Status->setWordWrap(true);
     L_Status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     bodyLayout()->addWidget(L_Status);
 
     Btn_Prepare = addButton(QStringLiteral("Btn_Prepare"));
+    Btn_Update = addButton(QStringLiteral("Btn_Update"));
+    Btn_Stop = addButton(QStringLiteral("Btn_Stop"));
     Btn_Close = addButton(QStringLiteral("Btn_Close"));
+    Btn_Stop->setEnabled(false);
     connect(Btn_Prepare, &QPushButton::clicked, this, &TFFleet::Btn_PrepareClick);
+    connect(Btn_Update, &QPushButton::clicked, this, &TFFleet::Btn_UpdateClick);
+    connect(Btn_Stop, &QPushButton::clicked, this, &TFFleet::Btn_StopClick);
     connect(Btn_Close, &QPushButton::clicked, this, &QDialog::reject);
 
     resize(InitialClientWidth, InitialClientHeight);
@@ -206,9 +378,11 @@ void TFFleet::Set_Lang() {
     Btn_Output->setAccessibleName(t[TextChooseOutputHint]);
     L_Devices->setText(t[TextDevices]);
     const std::pair<QPushButton*, int> buttons[] = {
-        {Btn_AddRow, TextAddRow}, {Btn_DeleteRow, TextRemoveRow}, {Btn_Paste, TextPaste},
-        {Btn_Load, TextLoadList}, {Btn_SaveList, TextSaveList},   {Btn_Prepare, TextPrepare},
-        {Btn_Close, TextClose},
+        {Btn_AddRow, TextAddRow},     {Btn_DeleteRow, TextRemoveRow},
+        {Btn_Paste, TextPaste},       {Btn_Load, TextLoadList},
+        {Btn_SaveList, TextSaveList}, {Btn_OpenReport, TextOpenReport},
+        {Btn_Prepare, TextPrepare},   {Btn_Update, TextUpdate},
+        {Btn_Stop, TextStop},         {Btn_Close, TextClose},
     };
     QStringList captions;
     for (const auto& [button, text] : buttons)
@@ -217,6 +391,19 @@ void TFFleet::Set_Lang() {
     for (std::size_t i = 0; i < std::size(buttons); ++i)
         buttons[i].first->setText(shown[static_cast<qsizetype>(i)]);
     Btn_Prepare->setToolTip(t[TextPrepareHint]);
+    Btn_Update->setToolTip(t[TextUpdateHint]);
+    Btn_Stop->setToolTip(t[TextStopHint]);
+    Btn_OpenReport->setToolTip(t[TextOpenReportHint]);
+    L_Update_Option->setText(t[TextUpdateOptions]);
+    for (int i = 0; i < CB_Update_Options->count(); ++i)
+        CB_Update_Options->setItemText(i, t[TextFirstUpdateOption + i]);
+    CB_Read_Back->setText(t[TextReadBack]);
+    L_Firmware->setText(t[TextFirmware]);
+    Btn_Firmware->setText(ChooseCaption);
+    Btn_Firmware->setToolTip(t[TextChooseFirmwareHint]);
+    Btn_Firmware->setAccessibleName(t[TextChooseFirmwareHint]);
+    L_Parallel->setText(t[TextParallel]);
+    CB_Force->setText(t[TextForce]);
     m_table.setCell(0, ProgressColumn, t[TextProgress]);
     m_table.setCell(0, OutcomeColumn, t[TextOutcome]);
     m_model->cellsChanged(0, 0);
@@ -234,6 +421,15 @@ void TFFleet::FormShow() {
     if (E_Output->text().isEmpty() || E_Output->text() == m_defaultOutput) {
         m_defaultOutput = defaultOutputFolder(E_Template->text());
         E_Output->setText(m_defaultOutput);
+    }
+    // The choices of the last single update, and the master folder's firmware.
+    if (!isUpdating()) {
+        CB_Update_Options->setCurrentIndex(
+            updateOptionAt(m_context.state.updateOption) ? m_context.state.updateOption : 0);
+        CB_Read_Back->setChecked(m_context.state.readBack);
+        if (E_Firmware->text().isEmpty() && !m_context.state.masterFolder.isEmpty())
+            E_Firmware->setText(QDir::toNativeSeparators(
+                joinPath(m_context.state.masterFolder, QLatin1String(FirmwareFileName))));
     }
 }
 
@@ -539,6 +735,233 @@ void TFFleet::Btn_PrepareClick() {
         L_Status->setText(t[TextPrepared] + QString::number(plan.devices.size()) +
                           QStringLiteral(" → ") + QDir::toNativeSeparators(outputFolder));
     });
+}
+
+void TFFleet::Btn_FirmwareClick() {
+    const QString chosen = m_choosePath(this, PathKind::FirmwareFile, E_Firmware->text());
+    if (!chosen.isEmpty())
+        E_Firmware->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TFFleet::setUpdating(bool updating) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             E_Template, Btn_Template, E_Output, Btn_Output, Btn_AddRow, Btn_DeleteRow, Btn_Paste,
+             Btn_Load, CB_Update_Options, CB_Read_Back, E_Firmware, Btn_Firmware, SE_Parallel,
+             CB_Force, Btn_Prepare, Btn_Update})
+        control->setEnabled(!updating);
+    SG_Devices->setEditTriggers(updating ? QAbstractItemView::NoEditTriggers
+                                         : QAbstractItemView::DoubleClicked |
+                                               QAbstractItemView::EditKeyPressed |
+                                               QAbstractItemView::AnyKeyPressed);
+    Btn_Stop->setEnabled(updating);
+}
+
+void TFFleet::Btn_UpdateClick() {
+    const TextTable& t = m_context.texts;
+    if (isUpdating())
+        return;
+    guarded(this, m_context.boxes, [&] {
+        const QString outputFolder = QDir::fromNativeSeparators(E_Output->text().trimmed());
+        const QString planPath = joinPath(outputFolder, QLatin1String(fleet::FleetPlanFileName));
+        if (outputFolder.isEmpty() || !QFileInfo(planPath).isFile()) {
+            m_context.boxes.error(this, t[TextNoPlan]);
+            E_Output->setFocus();
+            return;
+        }
+        fleet::FleetUpdateOptions options;
+        options.parallel = SE_Parallel->value();
+        options.option = updateOptionAt(CB_Update_Options->currentIndex())
+                             .value_or(UpdateOption::FirmwareAndConfiguration);
+        options.readBack = CB_Read_Back->isChecked();
+        if (options.option != UpdateOption::Configuration)
+            options.firmwareFile = QDir::fromNativeSeparators(E_Firmware->text().trimmed());
+        options.force = CB_Force->isChecked();
+        if (const auto refusal = fleet::fleetOptionsRefusal(options)) {
+            m_context.boxes.error(this, *refusal);
+            return;
+        }
+        const fleet::FleetPlan plan = fleet::readFleetPlan(planPath);
+
+        // Each device of the plan in its row: found by its name, or added at the end.
+        clearResults();
+        m_planRows.clear();
+        const auto rows = deviceRows();
+        for (const fleet::PlanDevice& device : plan.devices) {
+            int found = 0;
+            for (const auto& [row, values] : rows)
+                if (values[static_cast<std::size_t>(fleet::DeviceColumn::Name)].compare(
+                        device.name, Qt::CaseInsensitive) == 0) {
+                    found = row;
+                    break;
+                }
+            if (found == 0) {
+                const auto all = deviceRows();
+                found = all.empty() ? 1 : all.back().first + 1;
+                setDeviceRowCount(std::max(found, m_table.rowCount() - 1));
+                m_table.setCell(found, tableColumn(fleet::DeviceColumn::Name), device.name);
+                m_table.setCell(found, tableColumn(fleet::DeviceColumn::UpdateIp),
+                                device.updateAddress);
+                m_model->cellsChanged(found, found);
+            }
+            m_planRows.push_back(found);
+            m_table.setCell(found, ProgressColumn, QStringLiteral("0"));
+            m_model->cellsChanged(found, found);
+        }
+        m_done.assign(plan.devices.size(), 0.0);
+        PB_Overall->setRange(0, std::max<int>(1, static_cast<int>(plan.devices.size())) *
+                                    OverallStepsPerDevice);
+        PB_Overall->setValue(0);
+        Btn_OpenReport->setEnabled(false);
+        m_reportCsv.clear();
+        m_updateFolder = outputFolder;
+        m_closeWhenEnded = false;
+        m_stop = fleet::FleetStop::None;
+        setUpdating(true);
+
+        QPointer<TFFleet> window(this);
+        m_worker = std::thread([this, window, outputFolder, plan, options] {
+            WindowObserver observer(
+                this,
+                [window](std::size_t i) {
+                    if (window)
+                        window->deviceStarted(i);
+                },
+                [window](std::size_t i, double f) {
+                    if (window)
+                        window->deviceProgress(i, f);
+                },
+                [window](std::size_t i, const fleet::DeviceRecord& r) {
+                    if (window)
+                        window->deviceFinished(i, r);
+                });
+            std::optional<fleet::FleetReport> report;
+            QString failure;
+            try {
+                report = fleet::runFleetUpdate(outputFolder, plan, options, observer, m_stop);
+            } catch (const FileError& error) {
+                failure = error.message();
+            } catch (const std::exception& error) {
+                failure = QString::fromLocal8Bit(error.what());
+            }
+            QMetaObject::invokeMethod(
+                this,
+                [window, report, failure] {
+                    if (window)
+                        window->updateFinished(report, failure);
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void TFFleet::deviceStarted(std::size_t index) {
+    deviceProgress(index, 0.0);
+}
+
+void TFFleet::deviceProgress(std::size_t index, double fraction) {
+    if (index >= m_planRows.size())
+        return;
+    m_done[index] = std::clamp(fraction, 0.0, 1.0);
+    const int row = m_planRows[index];
+    m_table.setCell(row, ProgressColumn,
+                    QString::number(static_cast<int>(std::floor(m_done[index] * 100))));
+    m_model->cellsChanged(row, row);
+    showOverallProgress();
+}
+
+void TFFleet::deviceFinished(std::size_t index, const fleet::DeviceRecord& record) {
+    if (index >= m_planRows.size())
+        return;
+    const TextTable& t = m_context.texts;
+    m_done[index] = 1.0;
+    const int row = m_planRows[index];
+    m_table.setCell(row, ProgressColumn, QStringLiteral("100"));
+    m_table.setCell(row, OutcomeColumn,
+                    record.skipped ? t[TextSkipped] : t[outcomeText(record.outcome)]);
+    m_model->cellsChanged(row, row);
+    showOverallProgress();
+}
+
+void TFFleet::showOverallProgress() {
+    double sum = 0;
+    for (const double done : m_done)
+        sum += done;
+    PB_Overall->setValue(static_cast<int>(std::lround(sum * OverallStepsPerDevice)));
+}
+
+void TFFleet::updateFinished(const std::optional<fleet::FleetReport>& report,
+                             const QString& failure) {
+    if (m_worker.joinable())
+        m_worker.join();
+    setUpdating(false);
+    const TextTable& t = m_context.texts;
+    if (!report) {
+        for (std::size_t i = 0; i < m_planRows.size(); ++i)
+            if (m_table.cell(m_planRows[i], OutcomeColumn).isEmpty())
+                m_table.setCell(m_planRows[i], ProgressColumn, QString());
+        m_model->cellsChanged(1, m_table.rowCount() - 1);
+        PB_Overall->setValue(0);
+        if (!m_closeWhenEnded)
+            m_context.boxes.error(this, failure);
+    } else {
+        // Every device in its row, those never started too.
+        int failed = 0;
+        for (std::size_t i = 0; i < report->devices.size() && i < m_planRows.size(); ++i) {
+            const fleet::DeviceRecord& record = report->devices[i];
+            const int row = m_planRows[i];
+            if (!record.skipped && record.outcome == fleet::DeviceOutcome::NotStarted)
+                m_table.setCell(row, OutcomeColumn, t[outcomeText(record.outcome)]);
+            if (!fleet::outcomeSucceeded(record.outcome))
+                ++failed;
+        }
+        m_model->cellsChanged(1, m_table.rowCount() - 1);
+        PB_Overall->setValue(PB_Overall->maximum());
+        m_reportCsv = joinPath(m_updateFolder, QLatin1String(fleet::ReportCsvFileName));
+        const QString json = joinPath(m_updateFolder, QLatin1String(fleet::ReportJsonFileName));
+        L_Status->setText(t[TextDone] + QString::number(report->devices.size() - failed) +
+                          t[TextOf] + QString::number(report->devices.size()) + t[TextFailed] +
+                          QString::number(failed) + u'\n' + t[TextReport] +
+                          QDir::toNativeSeparators(m_reportCsv) + QStringLiteral(", ") +
+                          QDir::toNativeSeparators(json));
+        Btn_OpenReport->setEnabled(true);
+    }
+    emit updateEnded();
+    if (m_closeWhenEnded)
+        DialogBase::reject();
+}
+
+void TFFleet::Btn_StopClick() {
+    if (!isUpdating())
+        return;
+    const TextTable& t = m_context.texts;
+    if (m_stop.load() == fleet::FleetStop::None) {
+        if (m_context.boxes.confirm(this, t[TextStopQuestion], MessageBoxes::Answer::No) &&
+            m_stop.load() == fleet::FleetStop::None)
+            m_stop = fleet::FleetStop::NoNewDevices;
+    } else if (m_stop.load() == fleet::FleetStop::NoNewDevices) {
+        if (m_context.boxes.confirm(this, t[TextAbortQuestion], MessageBoxes::Answer::No))
+            m_stop = fleet::FleetStop::Abort;
+    }
+}
+
+void TFFleet::reject() {
+    if (!isUpdating()) {
+        DialogBase::reject();
+        return;
+    }
+    if (m_closeWhenEnded)
+        return;
+    if (m_context.boxes.confirm(this, m_context.texts[TextCloseQuestion],
+                                MessageBoxes::Answer::No)) {
+        m_closeWhenEnded = true;
+        m_stop = fleet::FleetStop::Abort;
+        Btn_Stop->setEnabled(false);
+    }
+}
+
+void TFFleet::Btn_OpenReportClick() {
+    if (!m_reportCsv.isEmpty())
+        m_context.urls.open(QUrl::fromLocalFile(m_reportCsv).toString());
 }
 
 } // namespace vaduvizu

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "fleet/DeviceTable.h"
+#include "fleet/FleetUpdate.h"
 #include "grid/GridTable.h"
 #include "widgets/DialogBase.h"
 
 #include <QString>
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -25,7 +29,9 @@ class GridView;
 // A plant: many converters made from one template configuration and updated in one run. The
 // device table takes rows pasted from a spreadsheet or read from a device list file; Prepare
 // checks every row and writes one project folder per device into the output folder, as
-// "vaduvizu-cli fleet prepare" does.
+// "vaduvizu-cli fleet prepare" does; Update updates every prepared device, several at once on
+// worker threads, as "vaduvizu-cli fleet update" does, with each device's progress and outcome in
+// its row and the report at the end.
 class TFFleet : public DialogBase {
     Q_OBJECT
 public:
@@ -56,6 +62,16 @@ public:
     // The device table's non-empty rows, in table order, each with its table row.
     std::vector<std::pair<int, fleet::DeviceValues>> deviceRows() const;
 
+    // An update is under way.
+    bool isUpdating() const { return m_worker.joinable(); }
+
+    // Closing while devices are updated asks first; yes aborts them and closes once they end.
+    void reject() override;
+
+signals:
+    // The update ended and its report is shown.
+    void updateEnded();
+
 protected:
     void FormShow() override;
 
@@ -69,6 +85,17 @@ private:
     void Btn_LoadClick();
     void Btn_SaveListClick();
     void Btn_PrepareClick();
+    void Btn_FirmwareClick();
+    void Btn_UpdateClick();
+    void Btn_StopClick();
+    void Btn_OpenReportClick();
+    // The update's news, on the window's thread: index is the device's place in the plan.
+    void deviceStarted(std::size_t index);
+    void deviceProgress(std::size_t index, double fraction);
+    void deviceFinished(std::size_t index, const fleet::DeviceRecord& record);
+    void updateFinished(const std::optional<fleet::FleetReport>& report, const QString& failure);
+    void showOverallProgress();
+    void setUpdating(bool updating);
     // Puts rows of a spreadsheet's clipboard text into the table from the current row on.
     void pasteText(const QString& text);
     // The output folder a template suggests: beside the projects folder, "<template>-plant".
@@ -83,6 +110,16 @@ private:
     GridTable m_table{2, ColumnCount};
     QString m_defaultTemplate; // what E_Template was last given by default
     QString m_defaultOutput;   // what E_Output was last given by default
+
+    // The update under way: its thread, what the user asked, the table row of each device of
+    // the plan and how far each one is (0 to 1).
+    std::thread m_worker;
+    std::atomic<fleet::FleetStop> m_stop{fleet::FleetStop::None};
+    std::vector<int> m_planRows;
+    std::vector<double> m_done;
+    QString m_updateFolder;
+    QString m_reportCsv;
+    bool m_closeWhenEnded = false;
 
     QLabel* L_SW_Desc = nullptr;
     QLabel* L_Template = nullptr;
@@ -99,9 +136,21 @@ private:
     QPushButton* Btn_SaveList = nullptr;
     GridTableModel* m_model = nullptr;
     GridView* SG_Devices = nullptr;
+    QLabel* L_Update_Option = nullptr;
+    QComboBox* CB_Update_Options = nullptr;
+    QCheckBox* CB_Read_Back = nullptr;
+    QLabel* L_Firmware = nullptr;
+    QLineEdit* E_Firmware = nullptr;
+    QPushButton* Btn_Firmware = nullptr;
+    QLabel* L_Parallel = nullptr;
+    QSpinBox* SE_Parallel = nullptr;
+    QCheckBox* CB_Force = nullptr;
     QProgressBar* PB_Overall = nullptr;
     QLabel* L_Status = nullptr;
+    QPushButton* Btn_OpenReport = nullptr;
     QPushButton* Btn_Prepare = nullptr;
+    QPushButton* Btn_Update = nullptr;
+    QPushButton* Btn_Stop = nullptr;
     QPushButton* Btn_Close = nullptr;
 };
 

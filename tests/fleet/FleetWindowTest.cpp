@@ -5,11 +5,14 @@
 #include "grid/GridView.h"
 #include "support/CliRun.h"
 #include "support/TempDir.h"
+#include "support/UpdateRig.h"
 #include "support/WindowSeams.h"
 #include "widgets/Accessibility.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -17,7 +20,10 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -298,6 +304,79 @@ TEST_F(FleetWindowTest, ASavedListLoadsBackWithEveryValue) {
     EXPECT_EQ(window.deviceRows(), saved);
     EXPECT_EQ(cell(1, DeviceColumn::Name), "pump, north");
     EXPECT_EQ(cell(1, DeviceColumn::DeviceId), "id \"1\"");
+}
+
+// Two simulated devices on loopback, one of them silent, prepared by the window for an update of
+// their configuration.
+class FleetUpdateWindowTest : public FleetWindowTest {
+public:
+    FleetUpdateWindowTest() {
+        paste(QStringLiteral("name\tupdate_ip\tdev_eui\tdev_addr\n"
+                             "quiet\t%1\t0004A30B001C0531\t26000001\n"
+                             "pump\t%2\t0004A30B001C0532\t26000002\n")
+                  .arg(silent.address(), healthy.address()));
+        control<QLineEdit>("E_Output")->setText(output());
+        click("Btn_Prepare");
+        EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join('|').toStdString();
+        control<QComboBox>("CB_Update_Options")->setCurrentIndex(2); // the configuration
+        control<QCheckBox>("CB_Read_Back")->setChecked(true);
+    }
+    QString outcome(int row) { return cell(row, TFFleet::OutcomeColumn); }
+
+    DevSim silent{{"--silent"}};
+    DevSim healthy;
+    QSignalSpy ended{&window, &TFFleet::updateEnded};
+};
+
+TEST_F(FleetUpdateWindowTest, EachDeviceEndsWithItsOutcomeInItsRowAndTheReportIsShown) {
+    control<QSpinBox>("SE_Parallel")->setValue(2);
+    click("Btn_Update");
+    ASSERT_TRUE(window.isUpdating());
+    EXPECT_FALSE(control<QPushButton>("Btn_Prepare")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>("Btn_Stop")->isEnabled());
+    // Stop and closing the window ask first; No lets the run go on.
+    boxes.nextAnswers = {false, false};
+    click("Btn_Stop");
+    window.close();
+    EXPECT_EQ(boxes.texts(), (QStringList{texts[1137], texts[1139]}));
+    EXPECT_TRUE(window.isVisible());
+
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(outcome(1), texts[1147]); // did not answer
+    EXPECT_EQ(outcome(2), texts[1145]); // verified
+    EXPECT_EQ(cell(2, TFFleet::ProgressColumn), "100");
+    const auto* overall = control<QProgressBar>("PB_Overall");
+    EXPECT_EQ(overall->value(), overall->maximum());
+    EXPECT_EQ(boxes.shown.size(), 2u) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(healthy.memoryFile("00007000.bin").isEmpty(), false);
+    EXPECT_EQ(TempDir::read(healthy.memoryFile("00007000.bin")),
+              TempDir::read(output() + "/pump/bin/bank1.bin"));
+    EXPECT_EQ(TempDir::read(healthy.memoryFile("00080000.bin")),
+              TempDir::read(output() + "/pump/bin/bank2.bin"));
+
+    const QString report = output() + "/report.csv";
+    EXPECT_TRUE(QFileInfo::exists(report));
+    const QString status = control<QLabel>("L_Status")->text();
+    EXPECT_TRUE(status.startsWith(texts[1142] + "1" + texts[1158] + "2" + texts[1143] + "1"))
+        << status.toStdString();
+    EXPECT_TRUE(status.contains(QDir::toNativeSeparators(report))) << status.toStdString();
+    click("Btn_OpenReport");
+    EXPECT_EQ(urls.opened, QStringList{QUrl::fromLocalFile(report).toString()});
+}
+
+TEST_F(FleetUpdateWindowTest, StopLetsTheDeviceInFlightEndAndStartsNoOther) {
+    control<QSpinBox>("SE_Parallel")->setValue(1); // the silent device first, alone
+    click("Btn_Update");
+    ASSERT_TRUE(window.isUpdating());
+    boxes.nextAnswers = {true};
+    click("Btn_Stop");
+    EXPECT_EQ(boxes.texts(), QStringList{texts[1137]});
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_EQ(outcome(1), texts[1147]); // did not answer
+    EXPECT_EQ(outcome(2), texts[1154]); // not started
+    EXPECT_TRUE(healthy.memoryFiles().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(output() + "/report.json"));
+    EXPECT_TRUE(control<QPushButton>("Btn_Update")->isEnabled());
 }
 
 } // namespace
