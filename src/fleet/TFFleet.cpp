@@ -205,6 +205,11 @@ private:
     std::function<void(std::size_t, fleet::DeviceRecord)> m_finished;
 };
 
+// A button that shows only the three dots of a chooser.
+void narrowButton(QPushButton* button) {
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("……")) + 16);
+}
+
 int tableColumn(fleet::DeviceColumn column) {
     return TFFleet::FirstDeviceColumn + static_cast<int>(column);
 }
@@ -256,6 +261,7 @@ void TFFleet::FormCreate() {
         edit = namedChild<QLineEdit>(this, editName);
         button = namedChild<QPushButton>(this, buttonName);
         button->setAutoDefault(false);
+        narrowButton(button);
         label->setBuddy(edit);
         paths->addWidget(label, row, 0);
         paths->addWidget(edit, row, 1);
@@ -292,6 +298,13 @@ void TFFleet::FormCreate() {
     SG_Devices->setGridModel(m_model);
     SG_Devices->horizontalHeader()->setStretchLastSection(true);
     SG_Devices->setItemDelegateForColumn(ProgressColumn, new ProgressDelegate(SG_Devices));
+    // Progress and outcome beside the name and the address, where they are seen without
+    // scrolling; the table keeps the columns in the list's order.
+    SG_Devices->horizontalHeader()->moveSection(ProgressColumn,
+                                                tableColumn(fleet::DeviceColumn::UpdateIp) + 1);
+    SG_Devices->horizontalHeader()->moveSection(OutcomeColumn,
+                                                tableColumn(fleet::DeviceColumn::UpdateIp) + 2);
+    SG_Devices->setColumnWidth(0, SG_Devices->fontMetrics().horizontalAdvance(u'0') * 5);
     L_Devices->setBuddy(SG_Devices);
     bodyLayout()->addWidget(SG_Devices, 1);
     // Ctrl+V on the table pastes rows; a cell being edited takes its own paste first.
@@ -320,6 +333,7 @@ void TFFleet::FormCreate() {
     L_Firmware->setBuddy(E_Firmware);
     Btn_Firmware = namedChild<QPushButton>(this, "Btn_Firmware");
     Btn_Firmware->setAutoDefault(false);
+    narrowButton(Btn_Firmware);
     connect(Btn_Firmware, &QPushButton::clicked, this, &TFFleet::Btn_FirmwareClick);
     CB_Read_Back = namedChild<QCheckBox>(this, "CB_Read_Back");
     CB_Force = namedChild<QCheckBox>(this, "CB_Force");
@@ -422,6 +436,7 @@ void TFFleet::FormShow() {
         m_defaultOutput = defaultOutputFolder(E_Template->text());
         E_Output->setText(m_defaultOutput);
     }
+    SG_Devices->setFocus();
     // The choices of the last single update, and the master folder's firmware.
     if (!isUpdating()) {
         CB_Update_Options->setCurrentIndex(
@@ -558,6 +573,7 @@ void TFFleet::pasteText(const QString& text) {
                 m_table.setCell(row, tableColumn(*cell.column), cell.text);
     }
     m_model->cellsChanged(first, last);
+    fitColumns();
     SG_Devices->setCurrentGridCell(first, pasted.headerTaken ? FirstDeviceColumn
                                                              : tableColumn(firstColumn));
     if (pasted.cellsLeftOut > 0)
@@ -594,6 +610,7 @@ void TFFleet::Btn_LoadClick() {
                 ++row;
             }
         });
+        fitColumns();
         clearResults();
     });
 }
@@ -609,6 +626,11 @@ void TFFleet::Btn_SaveListClick() {
         // A list may hold keys.
         saveFile(path, fleet::deviceListCsv(rows), FileAccess::OwnerOnly);
     });
+}
+
+void TFFleet::fitColumns() {
+    for (int column = FirstDeviceColumn; column < ProgressColumn; ++column)
+        SG_Devices->resizeColumnToContents(column);
 }
 
 void TFFleet::clearResults() {

@@ -103,6 +103,8 @@ private:
     // The table holds rows (and nothing else in its first row), resized to rowCount rows.
     void setDeviceRowCount(int rowCount);
     void clearResults();
+    // The device columns as wide as their texts.
+    void fitColumns();
     void selectCell(int row, fleet::DeviceColumn column);
 
     AppContext& m_context;
