@@ -138,6 +138,18 @@ TEST_F(UpdateJobFile, FileNamesAreAbsoluteEvenFromRelativeFolders) {
                         QDir::current().absoluteFilePath("PROJECTS/Plant 1/bin/bank1.bin")));
 }
 
+// The fleet's update names its firmware file; the update dialog's job leaves it to the master
+// folder.
+TEST_F(UpdateJobFile, ANamedFirmwareFileReplacesTheMasterFoldersAbsolute) {
+    UpdateJob named = job(UpdateOption::FirmwareAndConfiguration, true);
+    named.firmwareFile = "firmware/../firmware/v2.sim";
+    pugi::xml_document doc;
+    fillUpdateJob(doc, named);
+    const QString file = QString::fromUtf8(
+        doc.first_child().child("Operations").first_child().child_value("Ope_FileName"));
+    EXPECT_EQ(file, QDir::toNativeSeparators(QDir::current().absoluteFilePath("firmware/v2.sim")));
+}
+
 TEST_F(UpdateJobFile, SameInputsGiveIdenticalFilesAndNothingOfAnEarlierJobRemains) {
     const UpdateJob full = job(UpdateOption::FirmwareAndConfiguration, true);
     writeUpdateJobFile(full);
