@@ -91,6 +91,7 @@ constexpr int TextChooseFirmwareHint = 1144;
 constexpr int TextSkipped = 1155;
 constexpr int TextOpenReportHint = 1157;
 constexpr int TextOf = 1158;
+constexpr int TextUpdating = 1159;
 // The update dialog's own texts for the same choices.
 constexpr int TextUpdateOptions = 1014;
 constexpr int TextFirstUpdateOption = 1015; // 1015-1017 in the order of UpdateOption
@@ -270,6 +271,12 @@ void TFFleet::FormCreate() {
     pathRow(0, L_Template, "L_Template", E_Template, "E_Template", Btn_Template, "Btn_Template");
     pathRow(1, L_Output, "L_Output", E_Output, "E_Output", Btn_Output, "Btn_Output");
     connect(Btn_Template, &QPushButton::clicked, this, &TFFleet::Btn_TemplateClick);
+    connect(E_Template, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (E_Output->text().isEmpty() || E_Output->text() == m_defaultOutput) {
+            m_defaultOutput = defaultOutputFolder(text);
+            E_Output->setText(m_defaultOutput);
+        }
+    });
     connect(Btn_Output, &QPushButton::clicked, this, &TFFleet::Btn_OutputClick);
 
     auto* tableBar = new QHBoxLayout;
@@ -437,8 +444,10 @@ void TFFleet::FormShow() {
         E_Output->setText(m_defaultOutput);
     }
     SG_Devices->setFocus();
-    // The choices of the last single update, and the master folder's firmware.
-    if (!isUpdating()) {
+    // At the first showing, the choices of the last single update and the master folder's
+    // firmware; later ones keep what the user chose here.
+    if (!m_optionsShown) {
+        m_optionsShown = true;
         CB_Update_Options->setCurrentIndex(
             updateOptionAt(m_context.state.updateOption) ? m_context.state.updateOption : 0);
         CB_Read_Back->setChecked(m_context.state.readBack);
@@ -877,6 +886,9 @@ void TFFleet::Btn_UpdateClick() {
 }
 
 void TFFleet::deviceStarted(std::size_t index) {
+    if (index >= m_planRows.size())
+        return;
+    m_table.setCell(m_planRows[index], OutcomeColumn, m_context.texts[TextUpdating]);
     deviceProgress(index, 0.0);
 }
 
@@ -927,21 +939,24 @@ void TFFleet::updateFinished(const std::optional<fleet::FleetReport>& report,
             m_context.boxes.error(this, failure);
     } else {
         // Every device in its row, those never started too.
+        int succeeded = 0;
         int failed = 0;
         for (std::size_t i = 0; i < report->devices.size() && i < m_planRows.size(); ++i) {
             const fleet::DeviceRecord& record = report->devices[i];
             const int row = m_planRows[i];
             if (!record.skipped && record.outcome == fleet::DeviceOutcome::NotStarted)
                 m_table.setCell(row, OutcomeColumn, t[outcomeText(record.outcome)]);
-            if (!fleet::outcomeSucceeded(record.outcome))
+            if (fleet::outcomeSucceeded(record.outcome))
+                ++succeeded;
+            else if (record.outcome != fleet::DeviceOutcome::NotStarted)
                 ++failed;
         }
         m_model->cellsChanged(1, m_table.rowCount() - 1);
         PB_Overall->setValue(PB_Overall->maximum());
         m_reportCsv = joinPath(m_updateFolder, QLatin1String(fleet::ReportCsvFileName));
         const QString json = joinPath(m_updateFolder, QLatin1String(fleet::ReportJsonFileName));
-        L_Status->setText(t[TextDone] + QString::number(report->devices.size() - failed) +
-                          t[TextOf] + QString::number(report->devices.size()) + t[TextFailed] +
+        L_Status->setText(t[TextDone] + QString::number(succeeded) + t[TextOf] +
+                          QString::number(report->devices.size()) + t[TextFailed] +
                           QString::number(failed) + u'\n' + t[TextReport] +
                           QDir::toNativeSeparators(m_reportCsv) + QStringLiteral(", ") +
                           QDir::toNativeSeparators(json));
@@ -961,8 +976,10 @@ void TFFleet::Btn_StopClick() {
             m_stop.load() == fleet::FleetStop::None)
             m_stop = fleet::FleetStop::NoNewDevices;
     } else if (m_stop.load() == fleet::FleetStop::NoNewDevices) {
-        if (m_context.boxes.confirm(this, t[TextAbortQuestion], MessageBoxes::Answer::No))
+        if (m_context.boxes.confirm(this, t[TextAbortQuestion], MessageBoxes::Answer::No)) {
             m_stop = fleet::FleetStop::Abort;
+            Btn_Stop->setEnabled(false);
+        }
     }
 }
 

@@ -110,8 +110,9 @@ private:
     AppContext& m_context;
     PathChooser m_choosePath;
     GridTable m_table{2, ColumnCount};
-    QString m_defaultTemplate; // what E_Template was last given by default
-    QString m_defaultOutput;   // what E_Output was last given by default
+    QString m_defaultTemplate;   // what E_Template was last given by default
+    QString m_defaultOutput;     // what E_Output was last given by default
+    bool m_optionsShown = false; // the update's options took their first values
 
     // The update under way: its thread, what the user asked, the table row of each device of
     // the plan and how far each one is (0 to 1).

@@ -39,7 +39,7 @@ constexpr Block kBlocks[] = {
     {1000, 1038, u"Update text "},           // update dialog and update command
     {1100, 1102, u"Table row text "},        // table row commands
     {1103, 1105, u"Protocol file text "},    // file writers of the further protocol editors
-    {1106, 1158, u"Plant text "},            // plant window
+    {1106, 1159, u"Plant text "},            // plant window
     {1200, 1285, u"LoRaWAN access text "},   // rules editor and its review
     {1300, 2410, u"Protocol editor text "},  // further protocol editors
     {2500, 2939, u"Communication text "},    // communication parameters dialog, continued
@@ -282,6 +282,7 @@ constexpr Entry kTexts[] = {
     {1156, u"Prepared"},
     {1157, u"Open the report in the browser"},
     {1158, u" of "},
+    {1159, u"Updating"},
     // Rules editor
     {1200, u"Set LoRaWAN Access"},
     {1201, u"Set LoRaWAN Access"},

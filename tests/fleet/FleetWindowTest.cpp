@@ -368,9 +368,12 @@ TEST_F(FleetUpdateWindowTest, StopLetsTheDeviceInFlightEndAndStartsNoOther) {
     control<QSpinBox>("SE_Parallel")->setValue(1); // the silent device first, alone
     click("Btn_Update");
     ASSERT_TRUE(window.isUpdating());
-    boxes.nextAnswers = {true};
+    QTRY_COMPARE_WITH_TIMEOUT(outcome(1), texts[1159], 10000); // in flight
+    // Yes to the first question; the second press would abort the device in flight: No.
+    boxes.nextAnswers = {true, false};
     click("Btn_Stop");
-    EXPECT_EQ(boxes.texts(), QStringList{texts[1137]});
+    click("Btn_Stop");
+    EXPECT_EQ(boxes.texts(), (QStringList{texts[1137], texts[1138]}));
     ASSERT_TRUE(ended.wait(60000));
     EXPECT_EQ(outcome(1), texts[1147]); // did not answer
     EXPECT_EQ(outcome(2), texts[1154]); // not started

@@ -40,7 +40,7 @@ std::vector<int> shownEntries() {
     add(1014, 1024);
     add(1032, 1038);
     add(1100, 1102);
-    add(1106, 1158);
+    add(1106, 1159);
     add(1200, 1285);
     return entries;
 }
