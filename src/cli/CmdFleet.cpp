@@ -99,7 +99,7 @@ extern const Command FleetCommand{
     "prepare TEMPLATE_DIR DEVICES.csv OUTPUT_DIR\n"
     "  fleet update OUTPUT_DIR [--parallel N] [--option 0|1|2] [--read-back 0|1]\n"
     "        [--firmware FILE] [--force]",
-    "make one project per row of a device list (CSV: name, update_ip and optional dev_eui,\n"
+    "prepare: one project per row of a device list (CSV: name, update_ip and optional dev_eui,\n"
     "      device_id, dev_addr, app_key, nwk_s_key, app_s_key, join_eui, modbus_ip, modbus_mask,\n"
     "      modbus_gateway, modbus_port) from a template project into OUTPUT_DIR, which must be\n"
     "      new or empty: ParGen.xml with the row's values and new keys where a key is left\n"
@@ -107,7 +107,8 @@ extern const Command FleetCommand{
     "      registration-tts.json, registration-chirpstack.json and fleet-plan.json; a list with\n"
     "      any bad row, or two rows sharing a name, update address, DevEUI, device id, device\n"
     "      address or key, is refused with every problem listed (exit 1) and nothing is written;\n"
-    "    update: writes every device of OUTPUT_DIR's fleet-plan.json as the updater does, N at a\n"
+    "      update: writes every device of OUTPUT_DIR's fleet-plan.json as the updater does, N at "
+    "a\n"
     "      time (default 8, at most 64): option 2 (configuration, the default without\n"
     "      --firmware), 0 (firmware and configuration, the default with it) or 1 (firmware);\n"
     "      read-back 1 by default; one line per device as it ends, with its outcome (verified,\n"

@@ -98,28 +98,37 @@ struct ServerHandlers {
         return *static_cast<DeviceServer::Resource*>(coap_resource_get_userdata(resource));
     }
 
-    // Which endpoint the request came in on decides which resources exist there.
-    static bool onBootPort(const DeviceServer& server, coap_session_t* session) {
-        return coap_address_get_port(coap_session_get_addr_local(session)) == server.m_bootPort;
-    }
+    using Device = DeviceServer::Device;
 
-    static bool accept(coap_resource_t* resource, coap_session_t* session, coap_pdu_t* response) {
+    // The address the request came in on decides which device answers, its port which of the
+    // device's resources exist there. nullptr, answered, when the resource is not there.
+    static Device* accept(coap_resource_t* resource, coap_session_t* session,
+                          coap_pdu_t* response) {
         DeviceServer::Resource& r = of(resource);
         ++r.server->m_requests;
-        const bool boot = onBootPort(*r.server, session);
+        Device* device = r.server->deviceFor(session);
+        if (!device) {
+            answer(response, COAP_RESPONSE_CODE_INTERNAL_ERROR);
+            return nullptr;
+        }
+        const bool boot =
+            coap_address_get_port(coap_session_get_addr_local(session)) == device->bootPort;
         const bool here = r.kind == DeviceServer::Resource::State ||
                           (r.kind == DeviceServer::Resource::Boot) != boot;
-        if (!here)
+        if (!here) {
             answer(response, COAP_RESPONSE_CODE_NOT_FOUND);
-        return here;
+            return nullptr;
+        }
+        return device;
     }
 
     static void get(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
                     const coap_string_t* query, coap_pdu_t* response) {
-        if (!accept(resource, session, response))
+        Device* served = accept(resource, session, response);
+        if (!served)
             return;
         DeviceServer::Resource& r = of(resource);
-        SimulatedDevice& device = r.server->m_device;
+        SimulatedDevice& device = served->memory;
         if (r.kind == DeviceServer::Resource::State) {
             answer(response, COAP_RESPONSE_CODE_CONTENT,
                    device.inBootLoader() ? StateBoot : StateApplication);
@@ -144,15 +153,15 @@ struct ServerHandlers {
         const bool laterBlock =
             coap_get_block(request, COAP_OPTION_BLOCK2, &block) == 1 && block.num > 0;
         const QByteArray* data =
-            laterBlock ? r.server->latestRead(r.bank, r.address, length) : nullptr;
+            laterBlock ? served->latestReadOf(r.bank, r.address, length) : nullptr;
         if (!data) {
             const SimulatedDevice::Answer result = device.read(r.bank, r.address, length);
             if (result.result != SimulatedDevice::Result::Ok) {
                 answer(response, result);
                 return;
             }
-            r.server->m_latestRead = {r.bank, r.address, length, device.changes(), result.data};
-            data = &r.server->m_latestRead->data;
+            served->latestRead = {r.bank, r.address, length, device.changes(), result.data};
+            data = &served->latestRead->data;
         }
         addReadBlock(request, response, *data);
     }
@@ -218,29 +227,29 @@ struct ServerHandlers {
     // lost (or doubled on the way) gets the answer it had, without being carried out twice.
     static void once(coap_resource_t* resource, coap_session_t* session, const coap_pdu_t* request,
                      coap_pdu_t* response,
-                     Reply (*carryOut)(DeviceServer::Resource&, coap_session_t*,
+                     Reply (*carryOut)(Device&, DeviceServer::Resource&, coap_session_t*,
                                        const coap_pdu_t*)) {
-        if (!accept(resource, session, response))
+        Device* served = accept(resource, session, response);
+        if (!served)
             return;
         DeviceServer::Resource& r = of(resource);
-        DeviceServer& server = *r.server;
         const int mid = coap_pdu_get_mid(request);
-        for (const DeviceServer::Remembered& seen : server.m_remembered)
+        for (const DeviceServer::Remembered& seen : served->remembered)
             if (seen.session == session && seen.mid == mid) {
                 answerWith(response, Reply{static_cast<coap_pdu_code_t>(seen.code), seen.text,
                                            seen.block1, seen.size1});
                 return;
             }
-        const Reply reply = carryOut(r, session, request);
-        if (server.m_remembered.size() == DeviceServer::RememberedCount)
-            server.m_remembered.pop_front();
-        server.m_remembered.push_back(
+        const Reply reply = carryOut(*served, r, session, request);
+        if (served->remembered.size() == DeviceServer::RememberedCount)
+            served->remembered.pop_front();
+        served->remembered.push_back(
             {session, mid, static_cast<int>(reply.code), reply.text, reply.block1, reply.size1});
         answerWith(response, reply);
     }
 
-    static Reply carryOutWrite(DeviceServer::Resource& r, const QByteArray& body) {
-        SimulatedDevice& device = r.server->m_device;
+    static Reply carryOutWrite(Device& served, DeviceServer::Resource& r, const QByteArray& body) {
+        SimulatedDevice& device = served.memory;
         if (r.kind == DeviceServer::Resource::Memory)
             return replyFor(device.write(r.bank, r.address, body));
         return replyFor(device.writeWord(r.prefix, r.address, body));
@@ -260,9 +269,9 @@ struct ServerHandlers {
 
     // A write carries the whole body, or one block of it (Block1): the simulator puts the
     // blocks together itself and writes only a whole body (see BlockwiseBodies).
-    static Reply putNow(DeviceServer::Resource& r, coap_session_t* session,
+    static Reply putNow(Device& served, DeviceServer::Resource& r, coap_session_t* session,
                         const coap_pdu_t* request) {
-        SimulatedDevice& device = r.server->m_device;
+        SimulatedDevice& device = served.memory;
         if (!device.inBootLoader())
             return replyFor({SimulatedDevice::Result::NotInBootLoader,
                              QStringLiteral("not in the boot loader"),
@@ -277,7 +286,7 @@ struct ServerHandlers {
             if (size1 && *size1 != static_cast<std::uint32_t>(payload.size()))
                 return {
                     COAP_RESPONSE_CODE_BAD_REQUEST, "the body's length is not its Size1", {}, {}};
-            return carryOutWrite(r, payload);
+            return carryOutWrite(served, r, payload);
         }
         if (coap_opt_length(option) > 3)
             return {COAP_RESPONSE_CODE_BAD_REQUEST, "Block1 is longer than three bytes", {}, {}};
@@ -290,14 +299,14 @@ struct ServerHandlers {
             tag = std::string(reinterpret_cast<const char*>(coap_opt_value(tagOption)),
                               coap_opt_length(tagOption));
         const std::size_t limit = limitOf(r);
-        const BlockwiseBodies::Outcome outcome = r.server->m_bodies.receive(
-            writerKey(session, r.path), limit, block, size1, tag, payload);
+        const BlockwiseBodies::Outcome outcome =
+            served.bodies.receive(writerKey(session, r.path), limit, block, size1, tag, payload);
         const std::uint32_t echo = block.num << 4 | (block.szx & 7);
         switch (outcome.kind) {
         case BlockwiseBodies::Outcome::Continue:
             return {COAP_RESPONSE_CODE_CONTINUE, {}, echo | 8, {}};
         case BlockwiseBodies::Outcome::Complete: {
-            Reply reply = carryOutWrite(r, outcome.body);
+            Reply reply = carryOutWrite(served, r, outcome.body);
             if (reply.code == COAP_RESPONSE_CODE_CHANGED)
                 reply.block1 = echo;
             return reply;
@@ -315,8 +324,9 @@ struct ServerHandlers {
                 static_cast<std::uint32_t>(limit)};
     }
 
-    static Reply postNow(DeviceServer::Resource& r, coap_session_t*, const coap_pdu_t*) {
-        SimulatedDevice& device = r.server->m_device;
+    static Reply postNow(Device& served, DeviceServer::Resource& r, coap_session_t*,
+                         const coap_pdu_t*) {
+        SimulatedDevice& device = served.memory;
         switch (r.kind) {
         case DeviceServer::Resource::Boot:
             device.enterBootLoader();
@@ -346,7 +356,12 @@ struct ServerHandlers {
 
 DeviceServer::DeviceServer(SimulatedDevice& device, Ipv4Address bindAddress,
                            std::optional<DeviceKey> key)
-    : m_device(device), m_bindAddress(bindAddress), m_key(std::move(key)) {
+    : DeviceServer(std::vector<Served>{{&device, bindAddress}}, std::move(key)) {}
+
+DeviceServer::DeviceServer(const std::vector<Served>& devices, std::optional<DeviceKey> key)
+    : m_key(std::move(key)) {
+    for (const Served& served : devices)
+        m_devices.push_back(std::make_unique<Device>(*served.device, served.address));
     coap_startup();
     coap_set_log_level(LOG_EMERG);
 }
@@ -357,13 +372,22 @@ DeviceServer::~DeviceServer() {
     coap_cleanup();
 }
 
-const QByteArray* DeviceServer::latestRead(int bank, std::uint32_t address,
-                                           std::size_t length) const {
-    const std::optional<LatestRead>& read = m_latestRead;
-    if (!read || read->bank != bank || read->address != address || read->length != length ||
-        read->changes != m_device.changes())
+const QByteArray* DeviceServer::Device::latestReadOf(int bank, std::uint32_t start,
+                                                     std::size_t length) const {
+    const std::optional<LatestRead>& read = latestRead;
+    if (!read || read->bank != bank || read->address != start || read->length != length ||
+        read->changes != memory.changes())
         return nullptr;
     return &read->data;
+}
+
+DeviceServer::Device* DeviceServer::deviceFor(coap_session_t* session) const {
+    const coap_address_t* local = coap_session_get_addr_local(session);
+    if (!local || local->addr.sa.sa_family != AF_INET)
+        return nullptr;
+    const auto found = m_byEndpoint.find(
+        endpointKey(ntohl(local->addr.sin.sin_addr.s_addr), coap_address_get_port(local)));
+    return found == m_byEndpoint.end() ? nullptr : found->second;
 }
 
 bool DeviceServer::open(std::string& error) {
@@ -379,19 +403,21 @@ bool DeviceServer::open(std::string& error) {
     const coap_proto_t proto = m_key ? COAP_PROTO_DTLS : COAP_PROTO_UDP;
     if (m_key && !setUpKey(error))
         return false;
-    for (std::uint16_t* port : {&m_bootPort, &m_applicationPort}) {
-        coap_address_t address;
-        coap_address_init(&address);
-        address.addr.sin.sin_family = AF_INET;
-        address.addr.sin.sin_port = 0;
-        address.addr.sin.sin_addr.s_addr = htonl(m_bindAddress.value());
-        address.size = sizeof(address.addr.sin);
-        coap_endpoint_t* endpoint = coap_new_endpoint(m_context, &address, proto);
-        if (!endpoint || (*port = endpointPort(endpoint)) == 0) {
-            error = "cannot open a CoAP endpoint on " + m_bindAddress.dotted();
-            return false;
+    for (const std::unique_ptr<Device>& device : m_devices)
+        for (std::uint16_t* port : {&device->bootPort, &device->applicationPort}) {
+            coap_address_t address;
+            coap_address_init(&address);
+            address.addr.sin.sin_family = AF_INET;
+            address.addr.sin.sin_port = 0;
+            address.addr.sin.sin_addr.s_addr = htonl(device->address.value());
+            address.size = sizeof(address.addr.sin);
+            coap_endpoint_t* endpoint = coap_new_endpoint(m_context, &address, proto);
+            if (!endpoint || (*port = endpointPort(endpoint)) == 0) {
+                error = "cannot open a CoAP endpoint on " + device->address.dotted();
+                return false;
+            }
+            m_byEndpoint[endpointKey(device->address.value(), *port)] = device.get();
         }
-    }
 
     std::vector<Resource> list;
     list.push_back({Resource::State, 0, 0, nullptr, StatePath, this});

@@ -31,6 +31,14 @@ bool sameClient(const sockaddr_in& a, const sockaddr_in& b) {
     return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
 }
 
+// A 64-bit mix (splitmix64's finaliser): nearby seeds and addresses give unrelated sequences.
+std::uint64_t mixed(std::uint64_t value) {
+    value += 0x9E3779B97F4A7C15ULL;
+    value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    value = (value ^ (value >> 27)) * 0x94D049BB133111EBULL;
+    return value ^ (value >> 31);
+}
+
 // How long a reordered datagram is held back.
 constexpr std::uint64_t HoldMinUs = 2000;
 constexpr std::uint64_t HoldSpreadUs = 8000;
@@ -38,10 +46,7 @@ constexpr std::uint64_t HoldSpreadUs = 8000;
 } // namespace
 
 UdpImpairment::UdpImpairment(const Impairment& impairment, Ipv4Address bindAddress)
-    : m_impairment(impairment) {
-    m_address.s_addr = htonl(bindAddress.value());
-    m_toServer.random.seed(impairment.seed * 2 + 1);
-    m_toClient.random.seed(impairment.seed * 2 + 2);
+    : m_impairment(impairment), m_address(bindAddress) {
     if (pipe(m_wake) != 0)
         m_wake[0] = m_wake[1] = -1;
 }
@@ -65,20 +70,37 @@ UdpImpairment::~UdpImpairment() {
 
 bool UdpImpairment::addPort(std::uint16_t publicPort, std::uint16_t internalPort,
                             std::string& error) {
+    return addPort(m_address, publicPort, internalPort, error);
+}
+
+bool UdpImpairment::addPort(Ipv4Address bindAddress, std::uint16_t publicPort,
+                            std::uint16_t internalPort, std::string& error) {
+    in_addr where{};
+    where.s_addr = htonl(bindAddress.value());
     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const sockaddr_in address = socketAddress(m_address, publicPort);
+    const sockaddr_in address = socketAddress(where, publicPort);
     if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        error = std::string("cannot listen on UDP port ") + std::to_string(publicPort) + ": " +
-                std::strerror(errno);
+        error = "cannot listen on UDP port " + std::to_string(publicPort) + " of " +
+                bindAddress.dotted() + ": " + std::strerror(errno);
         if (fd >= 0)
             close(fd);
         return false;
     }
-    m_public.emplace(fd, internalPort);
+    Streams& streams = m_streams[bindAddress.value()];
+    m_public.emplace(fd, Public{where, internalPort, &streams});
     return true;
 }
 
 void UdpImpairment::start() {
+    // One address draws the seed's own sequences, as a relay of one device always has; each of
+    // several draws sequences made from the seed and its address.
+    const bool several = m_streams.size() > 1;
+    for (auto& [address, streams] : m_streams) {
+        const std::uint64_t base =
+            several ? mixed(mixed(m_impairment.seed) ^ mixed(address)) : m_impairment.seed;
+        streams.toServer.random.seed(base * 2 + 1);
+        streams.toClient.random.seed(base * 2 + 2);
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -189,7 +211,8 @@ void UdpImpairment::run() {
                     if (const auto answer =
                             m_directAnswer(buffer, static_cast<std::size_t>(size))) {
                         if (!answer->empty())
-                            pass(m_toClient, polled.fd, &from, answer->data(), answer->size());
+                            pass(isPublic->second.streams->toClient, polled.fd, &from,
+                                 answer->data(), answer->size());
                         continue;
                     }
                 }
@@ -204,8 +227,9 @@ void UdpImpairment::run() {
                                                            return a.lastUsedUs < b.lastUsedUs;
                                                        }));
                     const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-                    const sockaddr_in local = socketAddress(m_address, 0);
-                    const sockaddr_in server = socketAddress(m_address, isPublic->second);
+                    const Public& device = isPublic->second;
+                    const sockaddr_in local = socketAddress(device.address, 0);
+                    const sockaddr_in server = socketAddress(device.address, device.internalPort);
                     if (fd < 0 ||
                         bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
                         connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) !=
@@ -214,19 +238,20 @@ void UdpImpairment::run() {
                             close(fd);
                         continue;
                     }
-                    m_upstreams.push_back({fd, polled.fd, from, now});
+                    m_upstreams.push_back({fd, polled.fd, from, now, device.streams});
                     m_clientsOpen = m_upstreams.size();
                     upstream = m_upstreams.end() - 1;
                 }
                 upstream->lastUsedUs = now;
-                pass(m_toServer, upstream->fd, nullptr, buffer, static_cast<std::size_t>(size));
+                pass(upstream->streams->toServer, upstream->fd, nullptr, buffer,
+                     static_cast<std::size_t>(size));
             } else {
                 const auto upstream =
                     std::find_if(m_upstreams.begin(), m_upstreams.end(),
                                  [&](const Upstream& u) { return u.fd == polled.fd; });
                 if (upstream != m_upstreams.end()) {
                     upstream->lastUsedUs = now;
-                    pass(m_toClient, upstream->publicFd, &upstream->client, buffer,
+                    pass(upstream->streams->toClient, upstream->publicFd, &upstream->client, buffer,
                          static_cast<std::size_t>(size));
                 }
             }

@@ -30,8 +30,12 @@ struct Impairment {
 // A UDP relay in front of a server: it listens on the public ports, passes each client's
 // datagrams to the server's internal port through a socket of its own and the server's answers
 // back, applying the impairment in both directions. Each direction draws from its own random
-// sequence seeded from the seed, so a run without timing effects repeats exactly.
-// It runs on a thread of its own until destroyed.
+// sequence seeded from the seed, so a run without timing effects repeats exactly. It may stand
+// in front of several devices, each on its own loopback address: then each address draws
+// sequences seeded from the seed and the address, so a device's run repeats whatever the other
+// devices' traffic (one address keeps the seed's own). One thread serves every address; a held
+// datagram waits in a queue, never in the thread, so a delayed device holds up no other.
+// It runs on that thread until destroyed.
 class UdpImpairment {
 public:
     UdpImpairment(const Impairment& impairment, Ipv4Address bindAddress);
@@ -53,8 +57,11 @@ public:
     using DirectAnswer = std::function<std::optional<std::string>(const char*, std::size_t)>;
     void setDirectAnswer(DirectAnswer answer) { m_directAnswer = std::move(answer); }
 
-    // Listens on publicPort and relays to internalPort of the same address. False with error.
+    // Listens on publicPort and relays to internalPort of the same address (the bind address,
+    // or the address given). False with error. Set before start().
     bool addPort(std::uint16_t publicPort, std::uint16_t internalPort, std::string& error);
+    bool addPort(Ipv4Address address, std::uint16_t publicPort, std::uint16_t internalPort,
+                 std::string& error);
     void start();
 
     // Datagrams received from clients so far.
@@ -70,15 +77,26 @@ private:
         bool toClient;
         std::vector<char> bytes;
     };
+    struct Direction {
+        std::mt19937_64 random;
+        std::uniform_real_distribution<double> fraction{0.0, 1.0};
+    };
+    // The random sequences of one address, one for each direction.
+    struct Streams {
+        Direction toServer;
+        Direction toClient;
+    };
+    struct Public {
+        in_addr address;
+        std::uint16_t internalPort;
+        Streams* streams;
+    };
     struct Upstream {
         int fd;
         int publicFd;
         sockaddr_in client;
         std::uint64_t lastUsedUs;
-    };
-    struct Direction {
-        std::mt19937_64 random;
-        std::uniform_real_distribution<double> fraction{0.0, 1.0};
+        Streams* streams;
     };
 
     void run();
@@ -93,12 +111,11 @@ private:
     Impairment m_impairment;
     ClientLimits m_limits;
     DirectAnswer m_directAnswer;
-    in_addr m_address{};
-    std::map<int, std::uint16_t> m_public; // listening socket → internal port
+    Ipv4Address m_address;
+    std::map<int, Public> m_public;             // by listening socket
+    std::map<std::uint32_t, Streams> m_streams; // by address
     std::vector<Upstream> m_upstreams;
     std::vector<Held> m_held;
-    Direction m_toServer;
-    Direction m_toClient;
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
     std::atomic<std::uint64_t> m_received{0};

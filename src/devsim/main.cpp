@@ -9,28 +9,42 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <pthread.h>
+#include <set>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
 constexpr char Usage[] =
-    "Usage: vaduvizu-devsim --bind 127.X.Y.Z --memory-dir DIR [--boot-port 2008] [--app-port "
-    "10000]\n"
+    "Usage: vaduvizu-devsim --bind 127.X.Y.Z [--bind ...] --memory-dir DIR [--boot-port 2008]\n"
+    "                       [--app-port 10000]\n"
     "                       [--loss P] [--duplicate P] [--reorder P] [--delay-ms N] [--seed N]\n"
     "                       [--silent]\n"
     "                       [--start-in-application] [--refuse-writes] [--corrupt-read-at OFFSET]\n"
     "                       [--psk-identity ID (--psk-key HEX | --psk-key-file FILE)]\n"
-    "Simulates the device on a loopback address until SIGTERM or SIGINT, then exits 0.\n"
-    "  --memory-dir DIR   the device's memory: one file per region, named by its start address\n"
+    "Simulates the device on a loopback address until SIGTERM or SIGINT, then exits 0. Prints\n"
+    "\"listening on ADDRESS, ...\" once for each device when every device listens.\n"
+    "  --bind ADDRESS     the device's loopback address (127.0.0.0/8). Given several times, or\n"
+    "                     as an inclusive range A-B (127.0.1.1-127.0.1.64, at most 1024\n"
+    "                     addresses), one process simulates a device on each address, each\n"
+    "                     with its own state and memory; every fault option applies to\n"
+    "                     every device\n"
+    "  --memory-dir DIR   the device's memory: one file per region, named by its start address;\n"
+    "                     with several addresses each device's memory is DIR/ADDRESS\n"
+    "                     (DIR/127.0.1.7)\n"
     "  --loss, --duplicate, --reorder P\n"
     "                     fraction 0 to 1 of the datagrams dropped, sent twice or held back,\n"
-    "                     in both directions, drawn from --seed (default 1)\n"
+    "                     in both directions, drawn from --seed (default 1); with several\n"
+    "                     addresses each device draws from --seed and its address\n"
     "  --delay-ms N       hold every datagram N milliseconds (0 to 10000) in each direction:\n"
     "                     the round trip grows by 2N\n"
     "  --silent           answer nothing\n"
@@ -70,6 +84,56 @@ unsigned long long number(const char* name, const std::string& text, unsigned lo
     return value;
 }
 
+constexpr std::uint32_t MostDevices = 1024;
+
+std::uint32_t loopbackAddress(const std::string& text, const std::string& bind) {
+    const std::optional<vaduvizu::Ipv4Address> address =
+        vaduvizu::Ipv4Address::fromText(QString::fromLocal8Bit(text.c_str()));
+    if (!address)
+        usageError("--bind \"" + bind + "\"" +
+                   (text == bind ? std::string() : ": \"" + text + "\"") +
+                   " is not an IPv4 address");
+    if (address->firstPart() != 127) {
+        std::fprintf(stderr,
+                     "vaduvizu-devsim: refusing to bind %s: the simulator binds loopback addresses "
+                     "(127.0.0.0/8) only\n",
+                     text.c_str());
+        std::exit(2);
+    }
+    return address->value();
+}
+
+// Adds the addresses of one --bind value (an address or a range A-B) to addresses.
+void addBind(const std::string& bind, std::vector<vaduvizu::Ipv4Address>& addresses,
+             std::set<std::uint32_t>& seen) {
+    const std::size_t dash = bind.find('-');
+    const std::uint32_t first = loopbackAddress(bind.substr(0, dash), bind);
+    const std::uint32_t last =
+        dash == std::string::npos ? first : loopbackAddress(bind.substr(dash + 1), bind);
+    if (last < first)
+        usageError("--bind \"" + bind + "\": the range ends before it starts");
+    if (last - first >= MostDevices || addresses.size() + (last - first) >= MostDevices)
+        usageError("--bind \"" + bind + "\": at most " + std::to_string(MostDevices) +
+                   " addresses in all");
+    for (std::uint32_t value = first;; ++value) {
+        const vaduvizu::Ipv4Address address(value);
+        if (!seen.insert(value).second)
+            usageError("--bind \"" + bind + "\": " + address.dotted() + " is given twice");
+        addresses.push_back(address);
+        if (value == last)
+            break;
+    }
+}
+
+// Each device of the process needs four sockets; allow as many files as the system lets us.
+void allowFilesFor(std::size_t devices) {
+    rlimit limit{};
+    if (devices > 1 && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 // The hexadecimal key that a file holds, blanks and line ends around it left out.
 std::string keyFromFile(const std::string& path) {
     QFile file(QString::fromLocal8Bit(path.c_str()));
@@ -81,7 +145,7 @@ std::string keyFromFile(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string bind;
+    std::vector<std::string> binds;
     std::string memoryDir;
     unsigned bootPort = 2008;
     unsigned appPort = 10000;
@@ -104,7 +168,7 @@ int main(int argc, char** argv) {
             return argv[++i];
         };
         if (arg == "--bind")
-            bind = value();
+            binds.push_back(value());
         else if (arg == "--memory-dir")
             memoryDir = value();
         else if (arg == "--boot-port")
@@ -148,37 +212,43 @@ int main(int argc, char** argv) {
         if (!deviceKey)
             usageError(why.toStdString());
     }
-    if (bind.empty())
+    if (binds.empty())
         usageError("--bind is missing");
+    std::vector<vaduvizu::Ipv4Address> addresses;
+    std::set<std::uint32_t> seen;
+    for (const std::string& bind : binds)
+        addBind(bind, addresses, seen);
     if (memoryDir.empty())
         usageError("--memory-dir is missing");
-    const std::optional<vaduvizu::Ipv4Address> address =
-        vaduvizu::Ipv4Address::fromText(QString::fromLocal8Bit(bind.c_str()));
-    if (!address)
-        usageError("--bind \"" + bind + "\" is not an IPv4 address");
-    if (address->firstPart() != 127) {
-        std::fprintf(stderr,
-                     "vaduvizu-devsim: refusing to bind %s: the simulator binds loopback addresses "
-                     "(127.0.0.0/8) only\n",
-                     bind.c_str());
-        return 2;
-    }
     if (bootPort == 0 || appPort == 0 || bootPort == appPort)
         usageError(
             "the boot port and the application port must be two different ports from 1 to 65535");
-    if (!QDir().mkpath(QString::fromLocal8Bit(memoryDir.c_str()))) {
-        std::fprintf(stderr, "vaduvizu-devsim: cannot create the memory folder %s\n",
-                     memoryDir.c_str());
-        return 1;
+    allowFilesFor(addresses.size());
+
+    // One address: its memory is the folder itself; several: a folder per address below it.
+    const bool several = addresses.size() > 1;
+    std::vector<std::string> folders;
+    std::vector<std::unique_ptr<vaduvizu::SimulatedDevice>> devices;
+    std::vector<vaduvizu::DeviceServer::Served> served;
+    for (const vaduvizu::Ipv4Address& address : addresses) {
+        const std::string folder = several ? memoryDir + "/" + address.dotted() : memoryDir;
+        if (!QDir().mkpath(QString::fromLocal8Bit(folder.c_str()))) {
+            std::fprintf(stderr, "vaduvizu-devsim: cannot create the memory folder %s\n",
+                         folder.c_str());
+            return 1;
+        }
+        auto device =
+            std::make_unique<vaduvizu::SimulatedDevice>(QString::fromLocal8Bit(folder.c_str()));
+        if (startInApplication)
+            device->startApplication();
+        device->setRefuseWrites(refuseWrites);
+        device->setCorruptReadAt(corruptAt);
+        served.push_back({device.get(), address});
+        devices.push_back(std::move(device));
+        folders.push_back(folder);
     }
 
-    vaduvizu::SimulatedDevice device(QString::fromLocal8Bit(memoryDir.c_str()));
-    if (startInApplication)
-        device.startApplication();
-    device.setRefuseWrites(refuseWrites);
-    device.setCorruptReadAt(corruptAt);
-
-    vaduvizu::DeviceServer server(device, *address, deviceKey);
+    vaduvizu::DeviceServer server(served, deviceKey);
     std::string error;
     if (!server.open(error)) {
         std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
@@ -197,21 +267,31 @@ int main(int argc, char** argv) {
     sigaddset(&blocked, SIGINT);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-    vaduvizu::UdpImpairment relay(impairment, *address);
+    // One relay thread in front of every device.
+    vaduvizu::UdpImpairment relay(impairment, addresses.front());
+    // The relay's sockets to the server are shared by every device: room for 8 clients of each.
+    vaduvizu::UdpImpairment::ClientLimits limits;
+    limits.maxClients = std::max<std::size_t>(limits.maxClients, 8 * addresses.size());
+    relay.setClientLimits(limits);
     if (deviceKey)
         relay.setDirectAnswer(&vaduvizu::DeviceServer::refusePlainCoap);
-    if (!relay.addPort(static_cast<std::uint16_t>(bootPort), server.bootPort(), error) ||
-        !relay.addPort(static_cast<std::uint16_t>(appPort), server.applicationPort(), error)) {
-        std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
-        return 1;
-    }
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        if (!relay.addPort(addresses[i], static_cast<std::uint16_t>(bootPort), server.bootPort(i),
+                           error) ||
+            !relay.addPort(addresses[i], static_cast<std::uint16_t>(appPort),
+                           server.applicationPort(i), error)) {
+            std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
+            return 1;
+        }
     relay.start();
     pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
 
-    std::printf("vaduvizu-devsim: listening on %s, boot loader port %u, application port %u, "
-                "memory in %s%s\n",
-                bind.c_str(), bootPort, appPort, memoryDir.c_str(),
-                deviceKey ? ", DTLS with a pre-shared key only" : "");
+    // One line per device, once every device listens.
+    for (std::size_t i = 0; i < addresses.size(); ++i)
+        std::printf("vaduvizu-devsim: listening on %s, boot loader port %u, application port %u, "
+                    "memory in %s%s\n",
+                    addresses[i].dotted().c_str(), bootPort, appPort, folders[i].c_str(),
+                    deviceKey ? ", DTLS with a pre-shared key only" : "");
     std::fflush(stdout);
     while (!stopRequested)
         server.process(100);

@@ -17,22 +17,22 @@
 namespace vaduvizu::test {
 namespace {
 
-// A UDP socket on 127.0.0.1, closed with the object.
+// A UDP socket on 127.0.0.1 (or another loopback address), closed with the object.
 class Socket {
 public:
-    Socket() {
+    explicit Socket(std::uint32_t host = INADDR_LOOPBACK) : m_host(host) {
         m_fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in local = address(0);
+        sockaddr_in local = address(0, host);
         EXPECT_EQ(bind(m_fd, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
     }
     ~Socket() { close(m_fd); }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
 
-    static sockaddr_in address(std::uint16_t port) {
+    static sockaddr_in address(std::uint16_t port, std::uint32_t host = INADDR_LOOPBACK) {
         sockaddr_in result{};
         result.sin_family = AF_INET;
-        result.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        result.sin_addr.s_addr = htonl(host);
         result.sin_port = htons(port);
         return result;
     }
@@ -43,14 +43,14 @@ public:
         return ntohs(local.sin_port);
     }
     void sendTo(std::uint16_t port, const std::string& bytes) const {
-        const sockaddr_in to = address(port);
+        const sockaddr_in to = address(port, m_host);
         sendto(m_fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
                sizeof to);
     }
-    // The next datagram within two seconds, with its sender's port; empty when none came.
-    std::string receive(std::uint16_t* from = nullptr) const {
+    // The next datagram within timeoutMs, with its sender's port; empty when none came.
+    std::string receive(std::uint16_t* from = nullptr, int timeoutMs = 2000) const {
         pollfd polled{m_fd, POLLIN, 0};
-        if (poll(&polled, 1, 2000) != 1)
+        if (poll(&polled, 1, timeoutMs) != 1)
             return {};
         char buffer[512];
         sockaddr_in sender{};
@@ -63,6 +63,7 @@ public:
     }
 
 private:
+    std::uint32_t m_host;
     int m_fd = -1;
 };
 
@@ -151,6 +152,63 @@ TEST(UdpImpairment, DelayHoldsEveryDatagramEachWayInTheOrderSent) {
     EXPECT_EQ(client.receive(), "back");
     // Held on the way there and on the way back.
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+// Which of count numbered datagrams sent to the first of the devices reach its server; with
+// othersToo each of the other devices gets one datagram between two of them.
+std::string arrivals(const Impairment& impairment, const std::vector<std::uint32_t>& hosts,
+                     int count, bool othersToo) {
+    std::vector<std::unique_ptr<Socket>> servers;
+    std::vector<std::unique_ptr<Socket>> clients;
+    std::unique_ptr<UdpImpairment> relay;
+    std::uint16_t publicPort = 0;
+    for (int attempt = 0; attempt < 20 && !relay; ++attempt) {
+        publicPort = Socket().port(); // a port that was free a moment ago
+        relay = std::make_unique<UdpImpairment>(impairment, Ipv4Address(hosts.front()));
+        servers.clear();
+        std::string error;
+        for (std::uint32_t host : hosts) {
+            servers.push_back(std::make_unique<Socket>(host));
+            if (!relay->addPort(Ipv4Address(host), publicPort, servers.back()->port(), error))
+                relay.reset();
+            if (!relay)
+                break;
+        }
+    }
+    EXPECT_TRUE(relay);
+    if (!relay)
+        return {};
+    relay->start();
+    for (std::uint32_t host : hosts)
+        clients.push_back(std::make_unique<Socket>(host));
+    for (int i = 0; i < count; ++i)
+        for (std::size_t c = 0; c < (othersToo ? clients.size() : 1); ++c)
+            clients[c]->sendTo(publicPort, std::to_string(i));
+    std::string arrived(static_cast<std::size_t>(count), '-');
+    for (std::string got; !(got = servers.front()->receive(nullptr, 300)).empty();)
+        arrived[static_cast<std::size_t>(std::stoi(got))] = '+';
+    return arrived;
+}
+
+// Each device draws its faults from its own sequence, made from the seed and its address: its
+// losses are the same whether or not other devices' traffic passes the same relay, and two
+// devices lose different datagrams.
+TEST(UdpImpairment, EachAddressDrawsItsOwnSequenceFromTheSeed) {
+    Impairment lossy;
+    lossy.loss = 0.5;
+    lossy.seed = 11;
+    constexpr std::uint32_t First = 0x7F000001;  // 127.0.0.1
+    constexpr std::uint32_t Second = 0x7F000002; // 127.0.0.2
+    const std::string quiet = arrivals(lossy, {First, Second}, 40, false);
+    const std::string busy = arrivals(lossy, {First, Second}, 40, true);
+    const std::string otherDevice = arrivals(lossy, {Second, First}, 40, false);
+    EXPECT_EQ(busy, quiet);
+    EXPECT_NE(otherDevice, quiet);
+    EXPECT_NE(quiet.find('+'), std::string::npos);
+    EXPECT_NE(quiet.find('-'), std::string::npos);
+    // A relay of one device keeps the sequence the seed alone gives.
+    lossy.seed = 12;
+    EXPECT_EQ(arrivals(lossy, {First}, 40, false), arrivals(lossy, {Second}, 40, false));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // vaduvizu-cli fleet update against simulated devices on loopback, from a fleet prepared by
 // vaduvizu-cli fleet prepare.
 
+#include "common/Ipv4Address.h"
 #include "fleet/FleetReport.h"
 #include "support/FleetRig.h"
 #include "support/UpdateRig.h"
+#include "transfer/DeviceLock.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -36,29 +38,35 @@ FleetReport reportOf(const FleetRig& rig) {
     return report.value_or(FleetReport{});
 }
 
-QStringList addresses(int count) {
-    QStringList list;
-    for (int i = 0; i < count; ++i)
-        list << freshLoopbackAddress();
-    return list;
-}
-
-// One simulator per device; extra arguments per device index make its fault.
+// The devices of a fleet: the healthy ones simulated by one process, each faulty one by a
+// process of its own with the fault's arguments.
 class Devices {
 public:
-    Devices(const QStringList& addresses, const std::map<int, QStringList>& faults) {
-        for (int i = 0; i < addresses.size(); ++i) {
+    Devices(int count, const std::map<int, QStringList>& faults)
+        : m_healthy(DevSim::Range{count - static_cast<int>(faults.size())}) {
+        const QStringList healthy = m_healthy.addresses();
+        for (int i = 0, next = 0; i < count; ++i) {
             const auto fault = faults.find(i);
-            m_sims.push_back(std::make_unique<DevSim>(
-                fault == faults.end() ? QStringList{} : fault->second, addresses[i]));
+            if (fault == faults.end()) {
+                m_addresses << healthy[next++];
+                continue;
+            }
+            m_faulty.emplace(i, std::make_unique<DevSim>(fault->second));
+            m_addresses << m_faulty.at(i)->address();
         }
     }
+    QStringList addresses() const { return m_addresses; }
     QByteArray memory(int index, const char* region) const {
-        return TempDir::read(m_sims[static_cast<std::size_t>(index)]->memoryFile(region));
+        const auto faulty = m_faulty.find(index);
+        return TempDir::read(faulty != m_faulty.end()
+                                 ? faulty->second->memoryFile(region)
+                                 : m_healthy.memoryDir(m_addresses[index]) + "/" + region);
     }
 
 private:
-    std::vector<std::unique_ptr<DevSim>> m_sims;
+    DevSim m_healthy;
+    std::map<int, std::unique_ptr<DevSim>> m_faulty;
+    QStringList m_addresses;
 };
 
 // What the simulator of device index holds of the parameter and rules images.
@@ -73,12 +81,12 @@ TEST(FleetUpdate, SixteenDevicesEachWithItsOutcomeAndASecondRunRetriesOnlyTheFai
     constexpr int RefusesWrites = 6;
     constexpr int CorruptsReadBack = 10;
     constexpr int Lossy = 13;
-    const QStringList list = addresses(16);
+    const Devices devices(16, {{Silent, {"--silent"}},
+                               {RefusesWrites, {"--refuse-writes"}},
+                               {CorruptsReadBack, {"--corrupt-read-at", "100"}},
+                               {Lossy, {"--loss", "0.1"}}});
+    const QStringList list = devices.addresses();
     const FleetRig rig(list);
-    const Devices devices(list, {{Silent, {"--silent"}},
-                                 {RefusesWrites, {"--refuse-writes"}},
-                                 {CorruptsReadBack, {"--corrupt-read-at", "100"}},
-                                 {Lossy, {"--loss", "0.1"}}});
     const std::map<int, DeviceOutcome> failing{{Silent, DeviceOutcome::NotAnswered},
                                                {RefusesWrites, DeviceOutcome::Refused},
                                                {CorruptsReadBack, DeviceOutcome::ReadBackDiffered}};
@@ -160,6 +168,17 @@ public:
             m_process.waitForFinished(5000);
         }
     }
+    // Waits until the device at address is being updated: its lock's holder note is there for
+    // as long as the update holds the device.
+    void waitForDevice(const QString& address) const {
+        const QString note = DeviceLocks().holderNote(*Ipv4Address::fromText(address));
+        QElapsedTimer timer;
+        timer.start();
+        while (!QFileInfo::exists(note) && timer.elapsed() < 20000)
+            QThread::msleep(5);
+        EXPECT_TRUE(QFileInfo::exists(note))
+            << "the device " << address.toStdString() << " was not started";
+    }
     void signal() const { ::kill(static_cast<pid_t>(m_process.processId()), SIGINT); }
     ProgramRun finish() {
         ProgramRun run;
@@ -176,12 +195,12 @@ private:
 };
 
 TEST(FleetUpdate, FirstCtrlCLetsTheDeviceInFlightFinishStartsNoOtherAndWritesTheReport) {
-    const QStringList list = addresses(3);
-    const FleetRig rig(list);
     // The first device takes seconds to be found silent: it is in flight when the signal comes.
-    const Devices devices(list, {{0, {"--silent"}}});
+    const Devices devices(3, {{0, {"--silent"}}});
+    const QStringList list = devices.addresses();
+    const FleetRig rig(list);
     BackgroundUpdate update(rig.output(), {"--parallel", "1"});
-    QThread::msleep(300);
+    update.waitForDevice(list[0]);
     update.signal();
     const ProgramRun run = update.finish();
     ASSERT_EQ(run.exitCode, 1) << describe(run);
@@ -200,13 +219,13 @@ TEST(FleetUpdate, FirstCtrlCLetsTheDeviceInFlightFinishStartsNoOtherAndWritesThe
 }
 
 TEST(FleetUpdate, SecondCtrlCAbortsTheDeviceInFlightAfterItsBlock) {
-    const QStringList list = addresses(2);
+    // Every datagram held 20 ms: the firmware's 64 blocks take seconds.
+    const Devices devices(2, {{0, {"--delay-ms", "20"}}});
+    const QStringList list = devices.addresses();
     const FleetRig rig(list);
     const QString firmware = rig.write("firmware.sim", QByteArray(64 * 1024, '\x5A'));
-    // Every datagram held 20 ms: the firmware's 64 blocks take seconds.
-    const Devices devices(list, {{0, {"--delay-ms", "20"}}});
     BackgroundUpdate update(rig.output(), {"--parallel", "1", "--firmware", firmware});
-    QThread::msleep(300);
+    update.waitForDevice(list[0]);
     update.signal();
     QThread::msleep(100);
     update.signal();

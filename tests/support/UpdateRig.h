@@ -27,6 +27,21 @@ inline QString freshLoopbackAddress() {
         .arg(++counter % 250 + 2);
 }
 
+// count fresh loopback addresses in a row (127.a.b.c to 127.a.b.c+count-1), for one simulator
+// of several devices given as one range.
+inline QStringList freshLoopbackRange(int count) {
+    for (;;) {
+        QStringList addresses{freshLoopbackAddress()};
+        while (addresses.size() < count)
+            addresses.append(freshLoopbackAddress());
+        const auto lastPart = [](const QString& address) {
+            return address.section(QLatin1Char('.'), 3).toInt();
+        };
+        if (lastPart(addresses.back()) - lastPart(addresses.front()) == count - 1)
+            return addresses;
+    }
+}
+
 struct ProgramRun {
     int exitCode = -1;
     QString out;
@@ -55,25 +70,22 @@ inline ProgramRun runProgram(const QString& program, const QStringList& args, in
 }
 
 // A running vaduvizu-devsim on a fresh loopback address; stopped with SIGTERM at the end.
+// DevSim(DevSim::Range{4}) simulates that many devices in one process, on fresh addresses in a
+// row given as one range, each with its memory in memoryDir(address).
 class DevSim {
 public:
     explicit DevSim(const QStringList& extraArgs = {},
                     const QString& address = freshLoopbackAddress())
-        : m_address(address) {
-        m_process.setProgram(QStringLiteral(VADUVIZU_DEVSIM));
-        m_process.setArguments(QStringList{"--bind", m_address, "--memory-dir", memoryDir()} +
-                               extraArgs);
-        m_process.start();
-        // Ready once it says where it listens.
-        QElapsedTimer timer;
-        timer.start();
-        while (!m_output.contains("listening") && timer.elapsed() < 20000 &&
-               m_process.state() != QProcess::NotRunning) {
-            m_process.waitForReadyRead(200);
-            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
-        }
-        EXPECT_TRUE(m_output.contains("listening"))
-            << m_output.toStdString() << m_process.readAllStandardError().toStdString();
+        : m_addresses{address} {
+        start({"--bind", address}, extraArgs);
+    }
+
+    struct Range {
+        int count;
+    };
+    explicit DevSim(Range range, const QStringList& extraArgs = {})
+        : m_addresses(freshLoopbackRange(range.count)) {
+        start({"--bind", m_addresses.front() + "-" + m_addresses.back()}, extraArgs);
     }
 
     ~DevSim() { stop(); }
@@ -100,13 +112,36 @@ public:
         return match.hasMatch() ? match.captured(1).toLong() : -1;
     }
 
-    QString address() const { return m_address; }
+    QString address() const { return m_addresses.front(); }
+    QStringList addresses() const { return m_addresses; }
     QString memoryDir() const { return m_memory.path(); }
     QString memoryFile(const QString& name) const { return m_memory.file(name); }
     QStringList memoryFiles() const { return QDir(memoryDir()).entryList(QDir::Files, QDir::Name); }
+    // The memory of one device of several.
+    QString memoryDir(const QString& address) const { return m_memory.file(address); }
+    QStringList memoryFiles(const QString& address) const {
+        return QDir(memoryDir(address)).entryList(QDir::Files, QDir::Name);
+    }
 
 private:
-    QString m_address;
+    void start(const QStringList& bind, const QStringList& extraArgs) {
+        m_process.setProgram(QStringLiteral(VADUVIZU_DEVSIM));
+        m_process.setArguments(bind + QStringList{"--memory-dir", memoryDir()} + extraArgs);
+        m_process.start();
+        // Ready once it says where it listens: one line per device, all printed together.
+        const auto listening = [this] { return m_output.count(QStringLiteral("listening on")); };
+        QElapsedTimer timer;
+        timer.start();
+        while (listening() < m_addresses.size() && timer.elapsed() < 20000 &&
+               m_process.state() != QProcess::NotRunning) {
+            m_process.waitForReadyRead(200);
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+        }
+        EXPECT_EQ(listening(), m_addresses.size())
+            << m_output.toStdString() << m_process.readAllStandardError().toStdString();
+    }
+
+    QStringList m_addresses;
     TempDir m_memory;
     QProcess m_process;
     QString m_output;
