@@ -6,6 +6,7 @@
 #include "app/SettingsFile.h"
 #include "common/AppState.h"
 #include "common/ProductIdentity.h"
+#include "fleet/TFFleet.h"
 #include "image/ImageCompiler.h"
 #include "image/TFRegistration.h"
 #include "options/TFSoftOptions.h"
@@ -56,6 +57,9 @@ constexpr QSize PictureButtonSize(50, 50);
 // window, so the specified buttons and their keyboard order stay as they are.
 constexpr int TextRegisterDevice = 2908;
 constexpr int TextRegisterDeviceHint = 2909;
+// The plant window the same way, from Step 4's context menu.
+constexpr int TextCommissionPlant = 1106;
+constexpr int TextCommissionPlantHint = 1107;
 
 int stepTop(int step) {
     return FirstStepTop + (step - 1) * StepDistance;
@@ -213,6 +217,21 @@ void TFVaduvizuFirmWare::createControls() {
         menu->addAction(A_Register);
         menu->popup(Btn_Prm_Gen->mapToGlobal(at));
     });
+    A_Fleet = new QAction(this);
+    A_Fleet->setObjectName(QStringLiteral("A_Fleet"));
+    A_Fleet->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_U));
+    A_Fleet->setShortcutContext(Qt::WindowShortcut);
+    addAction(A_Fleet);
+    connect(A_Fleet, &QAction::triggered, this, &TFVaduvizuFirmWare::Commission_Plant);
+    Btn_CreateBin->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Btn_CreateBin, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* const menu = new QMenu(this);
+        menu->setObjectName(QStringLiteral("M_Step_4"));
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(Btn_CreateBin->text(), Btn_CreateBin, &QPushButton::click);
+        menu->addAction(A_Fleet);
+        menu->popup(Btn_CreateBin->mapToGlobal(at));
+    });
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -235,6 +254,7 @@ void TFVaduvizuFirmWare::Create_Windows() {
         },
         this, Creation::WhenNeeded);
     m_loraAccess = new TFLoRa_Set_Access(m_context, this, Creation::WhenNeeded);
+    m_fleet = new TFFleet(m_context, this, Creation::WhenNeeded);
 }
 
 void TFVaduvizuFirmWare::Set_Lang() {
@@ -251,6 +271,8 @@ void TFVaduvizuFirmWare::Set_Lang() {
     Btn_Prm_Gen->setText(texts[20]);
     A_Register->setText(texts[TextRegisterDevice]);
     A_Register->setToolTip(texts[TextRegisterDeviceHint]);
+    A_Fleet->setText(texts[TextCommissionPlant]);
+    A_Fleet->setToolTip(texts[TextCommissionPlantHint]);
     Btn_LoRaWAN_Access->setText(texts[21]);
     Show_Active_Project();
     Btn_New->setToolTip(texts[22]);
@@ -278,8 +300,9 @@ void TFVaduvizuFirmWare::Show_Active_Project() {
 
 void TFVaduvizuFirmWare::Change_Language() {
     Set_Lang();
-    for (DialogBase* window : std::initializer_list<DialogBase*>{
-             m_newProject, m_openConf, m_options, m_boot, m_parGen, m_registration, m_loraAccess}) {
+    for (DialogBase* window :
+         std::initializer_list<DialogBase*>{m_newProject, m_openConf, m_options, m_boot, m_parGen,
+                                            m_registration, m_loraAccess, m_fleet}) {
         if (!window)
             continue;
         // A window still to be built is built now, so every window holds the new texts.
@@ -356,6 +379,11 @@ void TFVaduvizuFirmWare::Register_Device() {
         else
             m_registration->exec();
     });
+}
+
+void TFVaduvizuFirmWare::Commission_Plant() {
+    // The active project is the template it suggests; another can be chosen there.
+    guarded(this, m_context.boxes, [this] { m_fleet->exec(); });
 }
 
 void TFVaduvizuFirmWare::Create_New_Project() {

@@ -27,6 +27,7 @@ class TFParGen;
 class TFRegistration;
 class TFBoot;
 class TFLoRa_Set_Access;
+class TFFleet;
 namespace image {
 class ImageCompiler;
 }
@@ -84,6 +85,9 @@ private:
     void Btn_Click();
     // Opens the network server registration of the active project (Step 2's context menu, Ctrl+R).
     void Register_Device();
+    // Opens the plant window: many converters prepared and updated from one template (Step 4's
+    // context menu, Ctrl+Shift+U).
+    void Commission_Plant();
     void Create_New_Project();
     void Open_Project();
     // Step 4: payload check, images compiled into the project's bin folder, update dialog.
@@ -121,6 +125,7 @@ private:
     QPushButton* Btn_LoRaWAN_Access = nullptr;
     QPushButton* Btn_CreateBin = nullptr;
     QAction* A_Register = nullptr; // the device on a network server
+    QAction* A_Fleet = nullptr;    // many devices from one template
     ClickableLabel* L_Maker_Link = nullptr;
     QFrame* Shape1 = nullptr;
     QTimer* Timer_Update = nullptr;
@@ -133,6 +138,7 @@ private:
     TFRegistration* m_registration = nullptr;
     TFBoot* m_boot = nullptr;
     TFLoRa_Set_Access* m_loraAccess = nullptr;
+    TFFleet* m_fleet = nullptr;
 };
 
 } // namespace vaduvizu

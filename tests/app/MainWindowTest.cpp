@@ -121,8 +121,9 @@ TEST_F(MainWindowTest, EveryOtherWindowIsCreatedOnceInTheStartUpOrder) {
     for (const QDialog* dialog :
          app.window().findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
         created << dialog->objectName();
-    EXPECT_EQ(created, (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions",
-                                    "TFParGen", "TFRegistration", "TFBoot", "TFLoRa_Set_Access"}));
+    EXPECT_EQ(created,
+              (QStringList{"TFNew_Project", "TFOpenConf", "TFAbout", "TFSoftOptions", "TFParGen",
+                           "TFRegistration", "TFBoot", "TFLoRa_Set_Access", "TFFleet"}));
 }
 
 // A screen reader names every input of every window, in the language in use: text boxes, lists,
@@ -349,6 +350,38 @@ TEST_F(MainWindowTest, RegisterDeviceOpensFromStep2sContextMenuAndCtrlR) {
     app.state().activeProjectName.clear();
     app.state().activeProjectFolder.clear();
     app.window().findChild<QAction*>("A_Register")->trigger();
+    ASSERT_EQ(app.boxes.shown.size(), 1u);
+    EXPECT_EQ(app.boxes.shown[0].text, app.texts()[18]);
+}
+
+// The plant window has no button of its own either: it opens from Step 4's context menu and
+// from Ctrl+Shift+U, with or without an open configuration (it only suggests it as template).
+TEST_F(MainWindowTest, CommissionPlantOpensFromStep4sContextMenuAndCtrlShiftU) {
+    StartedApp& app = start();
+    app.window().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&app.window()));
+
+    QString opened;
+    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
+    QTest::keyClick(&app.window(), Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(opened, "TFFleet") << "Ctrl+Shift+U";
+
+    auto* step4 = app.find<QPushButton>("Btn_CreateBin");
+    emit step4->customContextMenuRequested(QPoint(5, 5));
+    auto* menu = app.window().findChild<QMenu*>("M_Step_4");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), app.texts()[17]);
+    EXPECT_EQ(menu->actions()[1]->text(), app.texts()[1106]);
+    opened.clear();
+    onNextModalDialog(&opened, [](QDialog& dialog) { dialog.reject(); });
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(opened, "TFFleet") << "context menu";
+    menu->close();
+    EXPECT_TRUE(app.boxes.shown.empty());
+
+    // Step 4's button itself still runs the update command.
+    click("Btn_CreateBin");
     ASSERT_EQ(app.boxes.shown.size(), 1u);
     EXPECT_EQ(app.boxes.shown[0].text, app.texts()[18]);
 }

@@ -106,7 +106,7 @@ struct Block {
 };
 
 const Block kBlocks[] = {{0, 85},      {100, 110},   {200, 207},   {300, 321},
-                         {400, 979},   {1000, 1038}, {1100, 1105}, {1200, 1285},
+                         {400, 979},   {1000, 1038}, {1100, 1159}, {1200, 1285},
                          {1300, 2410}, {2500, 2939}, {3000, 6286}};
 
 bool isBlank(const QString& text) {
@@ -134,9 +134,9 @@ TEST(DefaultTexts, EveryEntryIsABlankBetweenBlocksAndATextInside) {
         else
             EXPECT_FALSE(text.trimmed().isEmpty()) << "text " << i;
     }
-    // 86-99, 111-199, 208-299, 322-399, 980-999, 1039-1099, 1106-1199, 1286-1299,
+    // 86-99, 111-199, 208-299, 322-399, 980-999, 1039-1099, 1160-1199, 1286-1299,
     // 2411-2499, 2940-2999, 6287-6299
-    EXPECT_EQ(blanks, 14 + 89 + 92 + 78 + 20 + 61 + 94 + 14 + 89 + 60 + 13);
+    EXPECT_EQ(blanks, 14 + 89 + 92 + 78 + 20 + 61 + 40 + 14 + 89 + 60 + 13);
 }
 
 TEST(DefaultTexts, EntriesNoWindowShowsStillHaveTheirOwnText) {

@@ -15,9 +15,9 @@ const QString LanguageFolder = QStringLiteral(VADUVIZU_LANGUAGE_FOLDER);
 
 // Every entry this product shows: main window, new and open dialogs, options dialog,
 // communication parameters (LoRa and Modbus TCP slave panels), update dialog (with the update
-// command's question after 1037), row commands and rules editor (with its three questions after
-// 1255 and its review from 1259); after 2895 the key boxes' texts and the network server
-// registration.
+// command's question after 1037), row commands, plant window, rules editor (with its three
+// questions after 1255 and its review from 1259); after 2895 the key boxes' texts and the network
+// server registration.
 std::vector<int> shownEntries() {
     std::vector<int> entries;
     const auto add = [&entries](int first, int last) {
@@ -40,6 +40,7 @@ std::vector<int> shownEntries() {
     add(1014, 1024);
     add(1032, 1038);
     add(1100, 1102);
+    add(1106, 1159);
     add(1200, 1285);
     return entries;
 }

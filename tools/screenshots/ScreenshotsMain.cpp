@@ -14,11 +14,14 @@
 #include "platform/UrlOpener.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -177,6 +180,20 @@ int main(int argc, char** argv) {
         auto* pages = rules->findChild<QTabWidget*>(QStringLiteral("PC_LoRa"));
         pages->setCurrentWidget(rules->findChild<QWidget*>(QStringLiteral("TS_LoRa_Review")));
         allSaved &= render(*rules, output + QStringLiteral("/TFLoRa_Set_Access-review.png"), out);
+    }
+    // The plant window once more, with four devices pasted from a spreadsheet and prepared.
+    if (auto* plant = startup.mainWindow().findChild<QDialog*>(QStringLiteral("TFFleet"),
+                                                               Qt::FindDirectChildrenOnly)) {
+        plant->show();
+        QApplication::clipboard()->setText(
+            QStringLiteral("name\tupdate_ip\tdev_eui\tmodbus_ip\n"
+                           "pump-station-1\t192.168.2.201\t0004A30B001C0531\t192.168.10.41\n"
+                           "pump-station-2\t192.168.2.202\t0004A30B001C0532\t192.168.10.42\n"
+                           "pump-station-3\t192.168.2.203\t0004A30B001C0533\t192.168.10.43\n"
+                           "pump-station-4\t192.168.2.204\t0004A30B001C0534\t192.168.10.44\n"));
+        plant->findChild<QPushButton*>(QStringLiteral("Btn_Paste"))->click();
+        plant->findChild<QPushButton*>(QStringLiteral("Btn_Prepare"))->click();
+        allSaved &= render(*plant, output + QStringLiteral("/TFFleet-prepared.png"), out);
     }
     out.flush();
     return allSaved ? 0 : 1;
