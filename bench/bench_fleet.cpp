@@ -94,12 +94,14 @@ private:
     QTemporaryDir m_dir;
 };
 
-// One simulator for all 64 devices.
+// One simulator for all 64 devices, serving them directly: a clean network needs no fault
+// relay, whose forwarding would otherwise take as much of the two programs' time as the devices.
 class Simulator {
 public:
     Simulator() {
-        m_process.start(VADUVIZU_DEVSIM, {"--bind", address(0) + "-" + address(Devices - 1),
-                                          "--memory-dir", m_memory.path()});
+        m_process.start(VADUVIZU_DEVSIM,
+                        {"--direct", "--bind", address(0) + "-" + address(Devices - 1),
+                         "--memory-dir", m_memory.path()});
         QByteArray out;
         while (out.count("listening") < Devices && m_process.waitForReadyRead(10000))
             out += m_process.readAllStandardOutput();

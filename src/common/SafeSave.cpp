@@ -10,6 +10,7 @@
 #include <QTemporaryFile>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -46,15 +47,23 @@ bool isTemporaryNameOf(const QString& name, const QString& targetName) {
 // A save killed before its rename leaves its temporary file behind; the next successful save
 // of the same file removes such leftovers. Regular files only, never a link; a leftover that
 // cannot be removed stays.
+// The folder's names are compared first and only a match is looked at as a file: a crowded
+// folder (the system's temporary folder) is read once, not one file at a time.
 void removeStaleTemporaries(const QString& path) {
     const QFileInfo target(path);
-    QDir folder = target.absoluteDir();
+    const QDir folder = target.absoluteDir();
     const QString targetName = target.fileName();
-    const QStringList names =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
-    for (const QString& name : names)
-        if (isTemporaryNameOf(name, targetName))
-            QFile::remove(folder.filePath(name));
+    std::error_code error;
+    std::filesystem::directory_iterator entries(QFile::encodeName(folder.path()).toStdString(),
+                                                error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const QString name = QFile::decodeName(entries->path().filename().c_str());
+        if (!isTemporaryNameOf(name, targetName))
+            continue;
+        const QFileInfo leftover(folder.filePath(name));
+        if (leftover.isFile() && !leftover.isSymLink())
+            QFile::remove(leftover.filePath());
+    }
 }
 
 // Gives the temporary file of a save the mode, owner and group of the file it replaces, or for

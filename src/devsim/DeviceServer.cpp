@@ -5,6 +5,7 @@
 #include <coap3/coap.h>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace vaduvizu {
@@ -391,6 +392,10 @@ DeviceServer::Device* DeviceServer::deviceFor(coap_session_t* session) const {
 }
 
 bool DeviceServer::open(std::string& error) {
+    return open(0, 0, error);
+}
+
+bool DeviceServer::open(std::uint16_t bootPort, std::uint16_t applicationPort, std::string& error) {
     m_context = coap_new_context(nullptr);
     if (!m_context) {
         error = "cannot create the CoAP context";
@@ -404,11 +409,12 @@ bool DeviceServer::open(std::string& error) {
     if (m_key && !setUpKey(error))
         return false;
     for (const std::unique_ptr<Device>& device : m_devices)
-        for (std::uint16_t* port : {&device->bootPort, &device->applicationPort}) {
+        for (const auto& [port, asked] : {std::pair{&device->bootPort, bootPort},
+                                          std::pair{&device->applicationPort, applicationPort}}) {
             coap_address_t address;
             coap_address_init(&address);
             address.addr.sin.sin_family = AF_INET;
-            address.addr.sin.sin_port = 0;
+            address.addr.sin.sin_port = htons(asked);
             address.addr.sin.sin_addr.s_addr = htonl(device->address.value());
             address.size = sizeof(address.addr.sin);
             coap_endpoint_t* endpoint = coap_new_endpoint(m_context, &address, proto);

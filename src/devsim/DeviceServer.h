@@ -43,8 +43,10 @@ public:
     DeviceServer(const DeviceServer&) = delete;
     DeviceServer& operator=(const DeviceServer&) = delete;
 
-    // Opens both endpoints of every device; false with error.
+    // Opens both endpoints of every device, at ports the system chooses; false with error.
     bool open(std::string& error);
+    // The same at the given ports of every device's address, for clients to reach directly.
+    bool open(std::uint16_t bootPort, std::uint16_t applicationPort, std::string& error);
     // The internal ports of the first device, or of the device at index.
     std::uint16_t bootPort(std::size_t index = 0) const { return m_devices[index]->bootPort; }
     std::uint16_t applicationPort(std::size_t index = 0) const {

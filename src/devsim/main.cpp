@@ -28,7 +28,7 @@ constexpr char Usage[] =
     "Usage: vaduvizu-devsim --bind 127.X.Y.Z [--bind ...] --memory-dir DIR [--boot-port 2008]\n"
     "                       [--app-port 10000]\n"
     "                       [--loss P] [--duplicate P] [--reorder P] [--delay-ms N] [--seed N]\n"
-    "                       [--silent]\n"
+    "                       [--silent | --direct]\n"
     "                       [--start-in-application] [--refuse-writes] [--corrupt-read-at OFFSET]\n"
     "                       [--psk-identity ID (--psk-key HEX | --psk-key-file FILE)]\n"
     "Simulates the device on a loopback address until SIGTERM or SIGINT, then exits 0. Prints\n"
@@ -48,6 +48,9 @@ constexpr char Usage[] =
     "  --delay-ms N       hold every datagram N milliseconds (0 to 10000) in each direction:\n"
     "                     the round trip grows by 2N\n"
     "  --silent           answer nothing\n"
+    "  --direct           serve the ports directly, without the relay in front of them that\n"
+    "                     makes the faults above, counts datagrams and refuses plain CoAP\n"
+    "                     under a key: less work per datagram with many devices\n"
     "  --start-in-application   start in the application instead of the boot loader\n"
     "  --refuse-writes    refuse every write with 4.03\n"
     "  --corrupt-read-at OFFSET change the byte at OFFSET of every read-back\n"
@@ -150,6 +153,7 @@ int main(int argc, char** argv) {
     unsigned bootPort = 2008;
     unsigned appPort = 10000;
     vaduvizu::Impairment impairment;
+    bool direct = false;
     bool startInApplication = false;
     bool refuseWrites = false;
     std::optional<std::size_t> corruptAt;
@@ -187,6 +191,8 @@ int main(int argc, char** argv) {
             impairment.seed = number("--seed", value(), ~0ULL);
         else if (arg == "--silent")
             impairment.silent = true;
+        else if (arg == "--direct")
+            direct = true;
         else if (arg == "--start-in-application")
             startInApplication = true;
         else if (arg == "--refuse-writes")
@@ -212,6 +218,11 @@ int main(int argc, char** argv) {
         if (!deviceKey)
             usageError(why.toStdString());
     }
+    if (direct && (impairment.loss > 0 || impairment.duplicate > 0 || impairment.reorder > 0 ||
+                   impairment.delayUs > 0 || impairment.silent || deviceKey))
+        usageError("--direct serves without the relay that makes the network's faults and "
+                   "refuses plain CoAP: it goes with none of --loss, --duplicate, --reorder, "
+                   "--delay-ms, --silent and the pre-shared key");
     if (binds.empty())
         usageError("--bind is missing");
     std::vector<vaduvizu::Ipv4Address> addresses;
@@ -250,7 +261,9 @@ int main(int argc, char** argv) {
 
     vaduvizu::DeviceServer server(served, deviceKey);
     std::string error;
-    if (!server.open(error)) {
+    if (direct ? !server.open(static_cast<std::uint16_t>(bootPort),
+                              static_cast<std::uint16_t>(appPort), error)
+               : !server.open(error)) {
         std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
         return 1;
     }
@@ -267,7 +280,7 @@ int main(int argc, char** argv) {
     sigaddset(&blocked, SIGINT);
     pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 
-    // One relay thread in front of every device.
+    // One relay thread in front of every device, unless they are served directly.
     vaduvizu::UdpImpairment relay(impairment, addresses.front());
     // The relay's sockets to the server are shared by every device: room for 8 clients of each.
     vaduvizu::UdpImpairment::ClientLimits limits;
@@ -275,7 +288,7 @@ int main(int argc, char** argv) {
     relay.setClientLimits(limits);
     if (deviceKey)
         relay.setDirectAnswer(&vaduvizu::DeviceServer::refusePlainCoap);
-    for (std::size_t i = 0; i < addresses.size(); ++i)
+    for (std::size_t i = 0; i < addresses.size() && !direct; ++i)
         if (!relay.addPort(addresses[i], static_cast<std::uint16_t>(bootPort), server.bootPort(i),
                            error) ||
             !relay.addPort(addresses[i], static_cast<std::uint16_t>(appPort),
@@ -283,7 +296,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vaduvizu-devsim: %s\n", error.c_str());
             return 1;
         }
-    relay.start();
+    if (!direct)
+        relay.start();
     pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
 
     // One line per device, once every device listens.
@@ -296,9 +310,14 @@ int main(int argc, char** argv) {
     while (!stopRequested)
         server.process(100);
 
-    std::printf("vaduvizu-devsim: %llu datagrams received, %llu requests handled\n",
-                static_cast<unsigned long long>(relay.datagramsReceived()),
-                static_cast<unsigned long long>(server.requestsHandled()));
+    if (direct)
+        std::printf("vaduvizu-devsim: %llu requests handled (served directly: datagrams not "
+                    "counted)\n",
+                    static_cast<unsigned long long>(server.requestsHandled()));
+    else
+        std::printf("vaduvizu-devsim: %llu datagrams received, %llu requests handled\n",
+                    static_cast<unsigned long long>(relay.datagramsReceived()),
+                    static_cast<unsigned long long>(server.requestsHandled()));
     std::fflush(stdout);
     return 0;
 }

@@ -729,21 +729,21 @@ private:
         const std::size_t size = static_cast<std::size_t>(m_data.size());
         std::vector<bool> verified(size, false);
         std::size_t verifiedCount = 0;
-        const BlockWatch watch{
-            {}, [&](std::size_t offset, const QByteArray& bytes) {
-                const std::size_t before = verifiedCount;
-                const std::size_t end =
-                    std::min(offset + static_cast<std::size_t>(bytes.size()), size);
-                for (std::size_t i = offset; i < end; ++i)
-                    if (!verified[i] && bytes[static_cast<qsizetype>(i - offset)] ==
-                                            m_data[static_cast<qsizetype>(i)]) {
-                        verified[i] = true;
-                        ++verifiedCount;
-                    }
-                if (verifiedCount != before)
-                    m_observer.progress(m_op.number, size, verifiedCount, size);
-                return !m_stop.load();
-            }};
+        const auto arrived = [&](std::size_t offset, const QByteArray& bytes) {
+            const std::size_t before = verifiedCount;
+            const std::size_t end = std::min(offset + static_cast<std::size_t>(bytes.size()), size);
+            const char* const got = bytes.constData();
+            const char* const want = m_data.constData();
+            for (std::size_t i = offset; i < end; ++i)
+                if (!verified[i] && got[i - offset] == want[i]) {
+                    verified[i] = true;
+                    ++verifiedCount;
+                }
+            if (verifiedCount != before)
+                m_observer.progress(m_op.number, size, verifiedCount, size);
+            return !m_stop.load();
+        };
+        const BlockWatch watch{{}, arrived};
         const Reply reply =
             bootRequest(COAP_REQUEST_CODE_GET, memoryPath(m_op.region->bank, m_op.region->start),
                         std::string(LengthQuery) + "=" + std::to_string(size), {}, &watch);

@@ -85,6 +85,42 @@ TEST(DevSimManyDevices, TwoUpdatesAtOnceEachWriteOnlyTheirOwnDevice) {
     EXPECT_EQ(sim.memoryFiles(), QStringList());
 }
 
+// Served directly, without the relay that makes the faults: an update of two devices at once
+// writes each, and a fault or a key, which the relay carries, is refused.
+TEST(DevSimDirect, ServesEachDeviceWithoutTheRelay) {
+    DevSim sim(DevSim::Range{2}, {"--direct"});
+    const QStringList addresses = sim.addresses();
+    ASSERT_EQ(addresses.size(), 2);
+    const UpdateRig rigs[2];
+    QProcess updaters[2];
+    for (int i = 0; i < 2; ++i) {
+        rigs[i].writeJob(addresses[i], 0, true);
+        updaters[i].start(QStringLiteral(VADUVIZU_UPDATER), {"--console", rigs[i].jobFile()});
+    }
+    for (QProcess& updater : updaters) {
+        ASSERT_TRUE(updater.waitForFinished(120000));
+        EXPECT_EQ(updater.exitCode(), 0) << updater.readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(sim.stop(), 0);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(TempDir::read(sim.memoryDir(addresses[i]) + "/00008000.bin"),
+                  TempDir::read(rigs[i].firmware()));
+}
+
+TEST(DevSimDirect, RefusesWhatOnlyTheRelayDoes) {
+    const TempDir memory;
+    for (const QStringList& fault :
+         {QStringList{"--loss", "0.1"}, QStringList{"--delay-ms", "5"}, QStringList{"--silent"},
+          QStringList{"--psk-identity", "id", "--psk-key", "0102"}}) {
+        const ProgramRun run = runProgram(
+            QStringLiteral(VADUVIZU_DEVSIM),
+            QStringList{"--direct", "--bind", "127.0.0.1", "--memory-dir", memory.path()} + fault,
+            20000);
+        EXPECT_EQ(run.exitCode, 2) << fault.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("--direct serves without the relay")) << run.err.toStdString();
+    }
+}
+
 TEST(DevSimManyDevices, OneAddressKeepsItsMemoryInTheMemoryFolderItself) {
     const UpdateRig rig;
     DevSim sim;
