@@ -5,6 +5,8 @@
 // one device each. BM_OneUpdaterAlone writes one device of the same simulators, for the time
 // one device takes when it has the simulator to itself. The counter simulator_peak_kib sums the
 // simulators' peak resident memory (VmHWM).
+#include "UpdateBenchFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,34 +23,21 @@
 
 namespace {
 
+using vaduvizu::bench::benchFirmware;
+using vaduvizu::bench::run;
+using vaduvizu::bench::writeFile;
+
 constexpr int Devices = 16;
 
 QString addressOf(int device) {
     return QStringLiteral("127.0.82.%1").arg(device + 1);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the benchmark files");
-}
-
-int run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(120000))
-        throw std::runtime_error("a program did not finish");
-    return process.exitCode();
-}
-
 // A project built once and an application folder with the firmware and a job per device.
 class Rigs {
 public:
     Rigs() {
-        QByteArray firmware(64 * 1024, 0);
-        for (qsizetype i = 0; i < firmware.size(); ++i)
-            firmware[i] = static_cast<char>(i * 7 + i / 251);
+        const QByteArray firmware = benchFirmware();
         const QString project = m_dir.filePath("project");
         for (const char* name : {"ParGen.xml", "LoRaWAN_SetAccess.xml"}) {
             QFile source(QStringLiteral(VADUVIZU_TEST_DATA "/projects/valid/") + name);

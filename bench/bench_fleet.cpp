@@ -3,6 +3,8 @@
 // vaduvizu-cli fleet update --parallel 16 beside 64 runs of Ethernet_Update --console in a row
 // on the same devices, in the same run: the times, their ratio (the goal is below 1/6) and the
 // command's peak resident memory (the goal is below 100 MB).
+#include "UpdateBenchFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,12 @@
 
 namespace {
 
+using vaduvizu::bench::benchFirmware;
+using vaduvizu::bench::Finished;
+using vaduvizu::bench::run;
+using vaduvizu::bench::runMeasured;
+using vaduvizu::bench::writeFile;
+
 constexpr int Devices = 64;
 constexpr int Parallel = 16;
 
@@ -29,29 +37,12 @@ QString address(int index) {
     return QStringLiteral("127.0.82.%1").arg(index + 1);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the benchmark files");
-}
-
-int run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(120000))
-        throw std::runtime_error("a program did not finish");
-    return process.exitCode();
-}
-
 // A fleet of 64 devices prepared from a small template, the firmware, and for each device an
 // application folder with the job Step 4 writes for it.
 class Fleet {
 public:
     Fleet() {
-        QByteArray firmware(64 * 1024, 0);
-        for (qsizetype i = 0; i < firmware.size(); ++i)
-            firmware[i] = static_cast<char>(i * 7 + i / 251);
+        const QByteArray firmware = benchFirmware();
         writeFile(firmwareFile(), firmware);
         writeFile(file("template/ParGen.xml"),
                   "<Par_Gen><LoRa_RF_Band>EU868</LoRa_RF_Band><LoRa_Activation_Method>Activation "
@@ -117,41 +108,6 @@ private:
     QTemporaryDir m_memory;
     QProcess m_process;
 };
-
-struct Finished {
-    double seconds = 0;
-    long peakKib = -1; // -1 when the program failed
-};
-
-// Runs program with args to its end, its output discarded: its time and peak resident set.
-Finished runMeasured(const QString& program, const QStringList& arguments) {
-    std::vector<std::string> args{QFile::encodeName(program).toStdString()};
-    for (const QString& argument : arguments)
-        args.push_back(QFile::encodeName(argument).toStdString());
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Finished finished;
-    if (spawned != 0)
-        return finished;
-    int status = 0;
-    rusage usage{};
-    const bool ok =
-        wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    finished.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    finished.peakKib = ok ? usage.ru_maxrss : -1;
-    return finished;
-}
 
 // Each repetition: the fleet update of all 64 devices, then the 64 single updates in a row.
 void BM_FleetOfSixtyFourBesideSingleUpdatesInARow(benchmark::State& state) {

@@ -9,6 +9,8 @@
 // transfer needs; 500 updates in a row at 10 % loss against one simulator, with the memory of
 // both programs at the start and at the end; a job of 1000 operations against one simulator.
 // The updater's peak memory on a job of one and of many operations of a 480 KiB firmware.
+#include "UpdateBenchFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,28 +33,16 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write the benchmark files");
-}
-
-int run(const QString& program, const QStringList& args) {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(120000))
-        throw std::runtime_error("a program did not finish");
-    return process.exitCode();
-}
+using vaduvizu::bench::benchFirmware;
+using vaduvizu::bench::run;
+using vaduvizu::bench::runMeasured;
+using vaduvizu::bench::writeFile;
 
 // The application folder with the firmware, a built project and the job.
 class Rig {
 public:
     explicit Rig(const QString& address, const QString& keyHex = {}) : m_address(address) {
-        QByteArray firmware(64 * 1024, 0);
-        for (qsizetype i = 0; i < firmware.size(); ++i)
-            firmware[i] = static_cast<char>(i * 7 + i / 251);
+        const QByteArray firmware = benchFirmware();
         writeFile(file("MASTER/SimV3U58.sim"), firmware);
         for (const char* name : {"ParGen.xml", "LoRaWAN_SetAccess.xml"}) {
             QFile source(QStringLiteral(VADUVIZU_TEST_DATA "/projects/valid/") + name);
@@ -194,34 +184,12 @@ BENCHMARK(BM_UpdateOver150msRoundTripWithFivePercentLoss)
     ->Iterations(1)
     ->Repetitions(3);
 
-// Runs program with args to its end; its peak resident set in KiB, or -1 when it failed.
-long peakKibOf(const std::string& program, std::vector<std::string> args) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
-
 // 500 updates in a row against one simulator at 10 % loss: none may fail, and neither program's
 // memory may grow from the first updates to the last.
 void BM_SoakFiveHundredUpdatesAtTenPercentLoss(benchmark::State& state) {
     const Rig rig(QStringLiteral("127.0.81.7"));
     const Simulator simulator(rig.address(), {"--loss", "0.1", "--seed", "11"});
-    const std::string job = QFile::encodeName(rig.file("Ethernet_Update.xml")).toStdString();
+    const QString job = rig.file("Ethernet_Update.xml");
     constexpr int Updates = 500;
     int failures = 0;
     // After the first update, the 250th and the last.
@@ -230,7 +198,7 @@ void BM_SoakFiveHundredUpdatesAtTenPercentLoss(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         for (int i = 1; i <= Updates; ++i) {
-            const long peak = peakKibOf(VADUVIZU_UPDATER, {"--console", job});
+            const long peak = runMeasured(VADUVIZU_UPDATER, {"--console", job}).peakKib;
             if (peak < 0)
                 ++failures;
             const int at = i == 1 ? 0 : i == Updates / 2 ? 1 : i == Updates ? 2 : -1;
@@ -292,7 +260,7 @@ BENCHMARK(BM_StockClientWithoutLoss)
 
 // Runs the updater on job and returns its peak resident set in KiB, or -1 when it failed.
 long updaterPeakKib(const QString& job) {
-    return peakKibOf(VADUVIZU_UPDATER, {"--console", QFile::encodeName(job).toStdString()});
+    return runMeasured(VADUVIZU_UPDATER, {"--console", job}).peakKib;
 }
 
 // A job of 1000 operations, each writing the 64 KiB firmware and reading it back, against one
