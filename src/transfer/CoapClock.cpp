@@ -66,7 +66,11 @@ unsigned coapClockScale() {
 }
 
 bool coapClockInUse() {
-    return dlsym(RTLD_DEFAULT, "coap_ticks") == reinterpret_cast<void*>(&coap_ticks);
+    // Which coap_ticks libcoap calls is settled when the program is loaded; asked for every
+    // exchange, it is looked up once.
+    static const bool inUse =
+        dlsym(RTLD_DEFAULT, "coap_ticks") == reinterpret_cast<void*>(&coap_ticks);
+    return inUse;
 }
 
 } // namespace vaduvizu
