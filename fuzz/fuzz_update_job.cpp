@@ -2,11 +2,11 @@
 // the input as it stands. The target works in its temporary folder, which holds a file for each
 // region ("firmware.bin", "parameters.bin", "rules.bin"), an empty one ("empty.bin") and one
 // larger than the parameter and rules images ("large.bin"), so that jobs naming them reach a
-// plan. Where the reader gives a plan, it must hold what the reader promises: operations
-// numbered from 1, each at the start of a region of its bank type with a file that is not empty
-// and fits the region, ports from 1 to 65535, the protection words when an operation asks for
-// protection, and a pre-shared key only when the job names both its identity and its key, each
-// valid.
+// plan. Where the reader gives a plan, it must hold what the reader promises: texts of a
+// well-formed file (no control characters), operations numbered from 1, each at the start of a
+// region of its bank type with a file that is not empty and fits the region, ports from 1 to
+// 65535, the protection words when an operation asks for protection, and a pre-shared key only
+// when the job names both its identity and its key, each valid.
 
 #include "FuzzFiles.h"
 
@@ -43,6 +43,15 @@ void prepareFolder() {
         fault("cannot work in the temporary folder");
 }
 
+// Whether text holds a control character, which no well-formed XML file holds (tab, line feed and
+// carriage return aside).
+bool hasControl(const QString& text) {
+    for (const QChar c : text)
+        if (c < u' ' && c != u'\t' && c != u'\n' && c != u'\r')
+            return true;
+    return false;
+}
+
 bool isRegion(const protocol::Region* region) {
     std::size_t count = 0;
     const protocol::Region* all = protocol::regions(count);
@@ -55,6 +64,8 @@ bool isRegion(const protocol::Region* region) {
 void checkPlan(const UpdateJobPlan& plan, const QByteArray& input) {
     if (plan.operations.empty())
         fault("a plan without operations");
+    if (hasControl(plan.title))
+        fault("a plan's title holds a control character");
     if (plan.applicationPort == 0 || plan.bootPort == 0 || plan.bootPortSecondary == 0)
         fault("a plan's port is 0");
     bool anyProtection = false;
@@ -67,8 +78,8 @@ void checkPlan(const UpdateJobPlan& plan, const QByteArray& input) {
             fault("an operation's region is none of the device's");
         if (op.size <= 0 || op.size > static_cast<qint64>(op.region->size))
             fault("an operation's file is empty or larger than its region");
-        if (op.fileName.isEmpty())
-            fault("an operation names no file");
+        if (op.fileName.isEmpty() || hasControl(op.fileName))
+            fault("an operation names no file, or one with a control character");
         if (op.bootPort == 0 || op.bootPortSecondary == 0)
             fault("an operation's port is 0");
         // The files of the folder stay as they were: reading one gives the size checked.

@@ -121,7 +121,8 @@ EOF
 
 # Update jobs as "vaduvizu-cli job" writes them (option 0, read-back), naming the files the
 # target keeps in its working folder; then one with a pre-shared key, protection and an address
-# of their own for the operations, and one whose rules image is too large.
+# of their own for the operations, one whose files are empty or too large, and one with a
+# section of character data, a comment and references.
 job="$out/fuzz_update_job"
 cat >"$job/Ethernet_Update.xml" <<'EOF'
 <Ethernet_Update>
@@ -211,3 +212,7 @@ sed -e 's#<Ope_Protection_Enabled />#<Ope_Protection_Enabled>1</Ope_Protection_E
     "$job/Ethernet_Update.xml" >"$job/key-protection.xml"
 sed -e 's#rules.bin#large.bin#' -e 's#firmware.bin#empty.bin#' "$job/Ethernet_Update.xml" \
     >"$job/files-refused.xml"
+sed -e 's#<Ope_FileName>firmware.bin#<Ope_FileName><![CDATA[firmware.bin]]>#' \
+    -e 's|<Title>Vivarod|<!-- made by hand --><Title><![CDATA[<Vivarod> \&]]>|' \
+    -e 's|192.168.002.205|\&#49;92.168.002.205|' -e 's|<Ope_Port>2008|<Ope_Port>\&#x32;008|' \
+    "$job/Ethernet_Update.xml" >"$job/cdata-references.xml"
