@@ -1,8 +1,9 @@
 // The readers of the fleet's files: the device list, fleet-plan.json and report.json (read again
-// by the next run to resume). Every input goes to all three readers whole: the seeds and any
-// finding stay the files as the programs meet them, no mutation is spent on choosing a reader,
-// and each reader turns another's file away at its first bytes (the JSON parser at a CSV, the
-// plan reader at a report's "format"), so a run costs little more than one reader.
+// by the next run to resume). The input's first byte picks the reader ("0" the device list, "1"
+// the plan, "2" the report; any byte by its remainder of division by 3), the rest is the file.
+// Fed the whole input to all three readers instead, each run parsed the file as CSV and twice as
+// JSON, and did 2 to 5 times fewer runs a second for the same coverage after a minute; a
+// mutation of the first byte still hands a file of one reader to another.
 //
 // Beyond "no crash": a plan that parses is written by fleetPlanBytes and parses again to an
 // equal plan, and holds what the reader promises; the same for a report with fleetReportJson,
@@ -158,9 +159,19 @@ void checkDeviceList(const QByteArray& input) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    checkDeviceList(input);
-    checkPlan(input);
-    checkReport(input);
+    if (size == 0)
+        return 0;
+    const QByteArray input(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    switch (data[0] % 3) {
+    case 0:
+        checkDeviceList(input);
+        break;
+    case 1:
+        checkPlan(input);
+        break;
+    default:
+        checkReport(input);
+        break;
+    }
     return 0;
 }

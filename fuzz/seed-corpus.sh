@@ -3,7 +3,8 @@
 # projects and fuzz/seeds, into one folder per target below the folder given (emptied first).
 # Inputs of the rules and image targets are the parameter file, a line "@@@@", the rules file;
 # those of the device server target are write steps (see fuzz/fuzz_device_server.cpp). The
-# fleet's files and the update job are small inline seeds in the form the programs write them.
+# fleet's files and the update job are small inline seeds in the form the programs write them;
+# the fleet target's inputs begin with a byte that picks the reader (see fuzz_fleet_files.cpp).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:?usage: seed-corpus.sh OUTPUT_FOLDER}"
@@ -31,18 +32,19 @@ seed tags '\x09\x00\x00\x01\x00\x00\x00\x48\x00\x01\x02\x0a\x00\x00\x48\x00\x01\
 seed gap-and-repeat '\x09\x02\x00\x00\x00\x00\x00\x29\x02\x00\x00\x00\x00\x00\x48\x02\x02\x00\x10\x00\x00'
 seed smaller-blocks '\x0d\x00\x00\x00\x00\x00\x00\x0b\x00\x02\x00\x00\x00\x00\x4a\x00\x03\x00\x14\x00\x00'
 
-# The fleet's files: device lists as spreadsheets write them, a plan and a report as the
+# The fleet's files, each after the byte that picks its reader ("0" the device list, "1" the
+# plan, "2" the report): device lists as spreadsheets write them, a plan and a report as the
 # programs write them (members in the order Qt's JSON writer gives them).
 fleet="$out/fuzz_fleet_files"
-printf '\xef\xbb\xbfname,update_ip,dev_eui,app_key,modbus_ip,modbus_gateway,modbus_port\r\npump-1,192.168.2.10,70B3D57ED0000001,,192.168.2.100,,502\r\n"pump ""two""", 192.168.2.11 ,"70B3D57ED0000002",00112233445566778899AABBCCDDEEFF,,192.168.2.1,\r\n"tank,\r\nnorth",192.168.2.12,,,,,\r\n,,,,,,\r\n' \
+printf '0\xef\xbb\xbfname,update_ip,dev_eui,app_key,modbus_ip,modbus_gateway,modbus_port\r\npump-1,192.168.2.10,70B3D57ED0000001,,192.168.2.100,,502\r\n"pump ""two""", 192.168.2.11 ,"70B3D57ED0000002",00112233445566778899AABBCCDDEEFF,,192.168.2.1,\r\n"tank,\r\nnorth",192.168.2.12,,,,,\r\n,,,,,,\r\n' \
     >"$fleet/list-bom-quotes.csv"
-printf 'Name;Update_IP;Device_ID;Dev_Addr;NWK_S_Key;App_S_Key;Join_EUI;Modbus_Mask\nvalve-1;10.0.0.7;0011223344556677;26011BDA;000102030405060708090A0B0C0D0E0F;0F0E0D0C0B0A09080706050403020100;70B3D57ED0000000;255.255.255.0\n\nvalve-2;"10.0.0.8";;;;;;\n' \
+printf '0Name;Update_IP;Device_ID;Dev_Addr;NWK_S_Key;App_S_Key;Join_EUI;Modbus_Mask\nvalve-1;10.0.0.7;0011223344556677;26011BDA;000102030405060708090A0B0C0D0E0F;0F0E0D0C0B0A09080706050403020100;70B3D57ED0000000;255.255.255.0\n\nvalve-2;"10.0.0.8";;;;;;\n' \
     >"$fleet/list-semicolons.csv"
-printf 'name,update_ip,app_kee\npump-1,192.168.2.10\n"open,192.168.2.11\n' >"$fleet/list-refused.csv"
-printf 'name,update_ip\npump-1,192.168.2.10,extra\n"pump-2" x,192.168.2.11\r\rpump-3,192.168.2.12' \
+printf '0name,update_ip,app_kee\npump-1,192.168.2.10\n"open,192.168.2.11\n' >"$fleet/list-refused.csv"
+printf '0name,update_ip\npump-1,192.168.2.10,extra\n"pump-2" x,192.168.2.11\r\rpump-3,192.168.2.12' \
     >"$fleet/list-bad-rows.csv"
 cat >"$fleet/fleet-plan.json" <<'EOF'
-{
+1{
     "device_list": "/plant/devices.csv",
     "devices": [
         {
@@ -80,7 +82,7 @@ cat >"$fleet/fleet-plan.json" <<'EOF'
 }
 EOF
 cat >"$fleet/report.json" <<'EOF'
-{
+2{
     "devices": [
         {
             "address": "192.168.2.10",
