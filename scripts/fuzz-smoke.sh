@@ -67,7 +67,8 @@ fuzz_one() {
 }
 
 failed=0
-for target in language_file settings_file parameter_file rules_file image_compiler device_server; do
+for target in language_file settings_file parameter_file rules_file image_compiler device_server \
+    fleet_files update_job; do
     fuzz_one "fuzz_$target" "$target" || failed=1
 done
 if [ "$failed" -ne 0 ]; then

@@ -339,15 +339,31 @@ bool isXmlChar(std::uint32_t code) {
            (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
 }
 
+// Why a text holding byte is not well-formed: a control character other than tab, line feed
+// and carriage return.
+std::optional<QString> controlFault(unsigned char byte) {
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+        return QStringLiteral("a text holds the control character U+%1")
+            .arg(QString::number(byte, 16).toUpper().rightJustified(4, u'0'));
+    return std::nullopt;
+}
+
+// Why a section of character data is not well-formed: a control character. It holds no
+// references: what looks like one stands for itself.
+std::optional<QString> characterDataFault(const char* text) {
+    for (const char* at = text; *at; ++at)
+        if (auto fault = controlFault(static_cast<unsigned char>(*at)))
+            return fault;
+    return std::nullopt;
+}
+
 // Why text, taken as it stands in the file, is not well-formed: a reference to a character
 // XML forbids ("&#0;" would cut the text short there), a reference to an entity the job
 // cannot define, or a control character of its own.
 std::optional<QString> referenceFault(const char* text) {
     for (const char* at = text; *at; ++at) {
-        const auto byte = static_cast<unsigned char>(*at);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
-            return QStringLiteral("a text holds the control character U+%1")
-                .arg(QString::number(byte, 16).toUpper().rightJustified(4, u'0'));
+        if (auto fault = controlFault(static_cast<unsigned char>(*at)))
+            return fault;
         if (*at != '&')
             continue;
         const char* end = std::strchr(at, ';');
@@ -376,8 +392,8 @@ std::optional<QString> referenceFault(const char* text) {
     return std::nullopt;
 }
 
-// The first text or attribute value of a document parsed without its references resolved
-// that is not well-formed.
+// The first text, section of character data or attribute value of a document parsed without
+// its references resolved that is not well-formed.
 class ReferenceCheck : public pugi::xml_tree_walker {
 public:
     std::optional<QString> fault;
@@ -385,6 +401,8 @@ public:
     bool for_each(pugi::xml_node& node) override {
         if (node.type() == pugi::node_pcdata)
             fault = referenceFault(node.value());
+        else if (node.type() == pugi::node_cdata)
+            fault = characterDataFault(node.value());
         for (pugi::xml_attribute attribute = node.first_attribute(); attribute && !fault;
              attribute = attribute.next_attribute())
             fault = referenceFault(attribute.value());

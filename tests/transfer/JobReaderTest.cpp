@@ -195,6 +195,30 @@ TEST_F(JobReaderTest, RefusesReferencesThatAreNotWellFormed) {
     EXPECT_EQ(reading.plan->operations[0].fileName, dir.file("MASTER/SimV3U58.sim"));
 }
 
+// A section of character data stands for itself: "&" and "<" in it are no references or
+// markup. A control character is as ill-formed there as anywhere else; in the title it would
+// reach the updater's output.
+TEST_F(JobReaderTest, CharacterDataHoldsNoReferencesAndNoControlCharacters) {
+    const QByteArray firmware = QFile::encodeName(dir.file("MASTER/SimV3U58.sim"));
+    const QByteArray xml = job(UpdateOption::Firmware);
+    for (const char* inside : {"\x1b[2J", "\x01", "a\x1f", "\x08"}) {
+        const QString inTitle =
+            errorOf(replaced(xml, "</Title>", QByteArray("<![CDATA[") + inside + "]]></Title>"));
+        EXPECT_TRUE(inTitle.contains("not well-formed")) << inTitle.toStdString();
+        const QString inFileName = errorOf(
+            replaced(xml, firmware.constData(), "<![CDATA[" + firmware + inside + ".evil]]>"));
+        EXPECT_TRUE(inFileName.contains("not well-formed")) << inFileName.toStdString();
+    }
+
+    dir.write("MASTER/a&#65;<b>.sim", QByteArray(10, 'f'));
+    const QByteArray literal = QFile::encodeName(dir.file("MASTER/a&#65;<b>.sim"));
+    const UpdateJobReading reading =
+        readUpdateJobText(replaced(xml, firmware.constData(), "<![CDATA[" + literal + "]]>"));
+    ASSERT_TRUE(reading.plan) << reading.error.toStdString();
+    EXPECT_EQ(reading.plan->operations[0].fileName, dir.file("MASTER/a&#65;<b>.sim"));
+    EXPECT_EQ(reading.plan->operations[0].size, 10);
+}
+
 // A job's files are checked before anything is sent but read one at a time, each when its
 // operation runs; a file that changed in between so that it can no longer be written fails
 // its operation, and nothing of that operation is sent.
