@@ -51,10 +51,11 @@ bool boolMember(const QJsonObject& object, const char* name, const QString& path
     return value.toBool();
 }
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
+// A CSV field, quoted when it holds a separator, a quote or a line break. A semicolon counts
+// as a separator too: a spreadsheet set to semicolons opens the file as well.
 QString csvField(const QString& text) {
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
-        !text.contains(u'\r'))
+    if (!text.contains(u',') && !text.contains(u';') && !text.contains(u'"') &&
+        !text.contains(u'\n') && !text.contains(u'\r'))
         return text;
     QString quoted = text;
     quoted.replace(u'"', QStringLiteral("\"\""));

@@ -90,9 +90,9 @@ TEST(FleetReportFiles, JsonReadsBackAndCsvQuotesWhatNeedsIt) {
     const QByteArray csv = fleetReportCsv(report);
     EXPECT_TRUE(csv.startsWith("device,address,outcome,exit_code,bytes_written,images,seconds,"
                                "attempts,skipped,message\r\n"));
-    EXPECT_TRUE(csv.contains("\"Pump, \"\"north\"\"\",127.0.0.9,refused,4,1024,P/bin/bank1.bin=" +
+    EXPECT_TRUE(csv.contains("\"Pump, \"\"north\"\"\",127.0.0.9,refused,4,1024,\"P/bin/bank1.bin=" +
                              QByteArray(64, 'a') + "; P/bin/bank2.bin=" + QByteArray(64, 'b') +
-                             ",1.250,3,no,\"refused by the device: 4.03\nat block 2\"\r\n"))
+                             "\",1.250,3,no,\"refused by the device: 4.03\nat block 2\"\r\n"))
         << csv.toStdString();
     EXPECT_TRUE(csv.endsWith("Q,127.0.0.10,not started,8,0,,0.000,0,no,not started\r\n"));
 }
