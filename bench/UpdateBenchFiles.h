@@ -39,6 +39,11 @@ inline int run(const QString& program, const QStringList& args) {
     return process.exitCode();
 }
 
+// The loopback address of simulated device index (from 0) of the benchmarks of many devices.
+inline QString simulatedAddress(int index) {
+    return QStringLiteral("127.0.82.%1").arg(index + 1);
+}
+
 // A firmware of 64 KiB whose bytes do not repeat in any short period.
 inline QByteArray benchFirmware() {
     QByteArray firmware(64 * 1024, 0);

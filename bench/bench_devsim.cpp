@@ -25,13 +25,10 @@ namespace {
 
 using vaduvizu::bench::benchFirmware;
 using vaduvizu::bench::run;
+using vaduvizu::bench::simulatedAddress;
 using vaduvizu::bench::writeFile;
 
 constexpr int Devices = 16;
-
-QString addressOf(int device) {
-    return QStringLiteral("127.0.82.%1").arg(device + 1);
-}
 
 // A project built once and an application folder with the firmware and a job per device.
 class Rigs {
@@ -52,7 +49,7 @@ public:
             writeFile(appFolder(device) + "/MASTER/SimV3U58.sim", firmware);
             if (run(VADUVIZU_CLI,
                     {"job", "--app-folder", appFolder(device), "--project", project, "--ip",
-                     addressOf(device), "--option", "0", "--read-back", "1"}) != 0)
+                     simulatedAddress(device), "--option", "0", "--read-back", "1"}) != 0)
                 throw std::runtime_error("cannot write a job");
         }
     }
@@ -68,13 +65,13 @@ class Simulators {
 public:
     explicit Simulators(bool oneForAll) {
         if (oneForAll)
-            start({"--bind", addressOf(0) + "-" + addressOf(Devices - 1), "--memory-dir",
-                   m_memory.path()},
+            start({"--bind", simulatedAddress(0) + "-" + simulatedAddress(Devices - 1),
+                   "--memory-dir", m_memory.path()},
                   Devices);
         else
             for (int device = 0; device < Devices; ++device)
-                start({"--bind", addressOf(device), "--memory-dir",
-                       m_memory.filePath(addressOf(device))},
+                start({"--bind", simulatedAddress(device), "--memory-dir",
+                       m_memory.filePath(simulatedAddress(device))},
                       1);
     }
     ~Simulators() {

@@ -28,14 +28,11 @@ using vaduvizu::bench::benchFirmware;
 using vaduvizu::bench::Finished;
 using vaduvizu::bench::run;
 using vaduvizu::bench::runMeasured;
+using vaduvizu::bench::simulatedAddress;
 using vaduvizu::bench::writeFile;
 
 constexpr int Devices = 64;
 constexpr int Parallel = 16;
-
-QString address(int index) {
-    return QStringLiteral("127.0.82.%1").arg(index + 1);
-}
 
 // A fleet of 64 devices prepared from a small template, the firmware, and for each device an
 // application folder with the job Step 4 writes for it.
@@ -58,7 +55,7 @@ public:
         for (int i = 0; i < Devices; ++i)
             list += QStringLiteral("D%1,%2,0004A30B001C%3,26%4\n")
                         .arg(i + 1)
-                        .arg(address(i))
+                        .arg(simulatedAddress(i))
                         .arg(i + 1, 4, 16, QLatin1Char('0'))
                         .arg(i + 1, 6, 16, QLatin1Char('0'))
                         .toUtf8();
@@ -70,8 +67,8 @@ public:
             const QString app = appFolder(i);
             writeFile(app + "/MASTER/SimV3U58.sim", firmware);
             if (run(VADUVIZU_CLI, {"job", "--app-folder", app, "--project",
-                                   output() + QStringLiteral("/D%1").arg(i + 1), "--ip", address(i),
-                                   "--option", "0", "--read-back", "1"}) != 0)
+                                   output() + QStringLiteral("/D%1").arg(i + 1), "--ip",
+                                   simulatedAddress(i), "--option", "0", "--read-back", "1"}) != 0)
                 throw std::runtime_error("cannot write a device's job");
         }
     }
@@ -90,9 +87,9 @@ private:
 class Simulator {
 public:
     Simulator() {
-        m_process.start(VADUVIZU_DEVSIM,
-                        {"--direct", "--bind", address(0) + "-" + address(Devices - 1),
-                         "--memory-dir", m_memory.path()});
+        m_process.start(VADUVIZU_DEVSIM, {"--direct", "--bind",
+                                          simulatedAddress(0) + "-" + simulatedAddress(Devices - 1),
+                                          "--memory-dir", m_memory.path()});
         QByteArray out;
         while (out.count("listening") < Devices && m_process.waitForReadyRead(10000))
             out += m_process.readAllStandardOutput();

@@ -63,9 +63,7 @@ public:
     }
 
     template <typename Widget> Widget* control(const char* name) {
-        auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return namedControl<Widget>(window, name);
     }
     void click(const char* button) {
         QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);

@@ -44,9 +44,7 @@ public:
         QApplication::processEvents();
     }
     template <typename Widget> Widget* control(const char* name) {
-        auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return namedControl<Widget>(window, name);
     }
     void clickExport() { QTest::mouseClick(control<QPushButton>("Btn_Export"), Qt::LeftButton); }
 

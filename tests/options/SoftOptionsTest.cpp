@@ -6,6 +6,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/RecordingMessageBoxes.h"
 #include "support/TempDir.h"
+#include "support/WindowSeams.h"
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 
@@ -60,9 +61,7 @@ protected:
         return *dialog;
     }
     template <typename Widget = QWidget> Widget* control(const char* name) {
-        auto* widget = dialog->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return namedControl<Widget>(*dialog, name);
     }
     QLabel* slotLabel(int k) { return control<QLabel>(qPrintable(QStringLiteral("L_L%1").arg(k))); }
     QLabel* slotPicture(int k) {

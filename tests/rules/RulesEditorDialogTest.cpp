@@ -71,9 +71,7 @@ protected:
         return *dialog;
     }
     template <typename Widget = QWidget> Widget* control(const char* name) {
-        auto* widget = dialog->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return namedControl<Widget>(*dialog, name);
     }
     GridView* grid(const char* name) { return control<GridView>(name); }
     GridTableModel* model(const char* name) { return grid(name)->gridModel(); }

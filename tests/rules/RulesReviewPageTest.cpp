@@ -43,9 +43,7 @@ protected:
         pages()->setCurrentWidget(page());
     }
     template <typename Widget = QWidget> Widget* control(const char* name) {
-        auto* widget = dialog->findChild<Widget*>(QLatin1String(name));
-        EXPECT_NE(widget, nullptr) << name;
-        return widget;
+        return namedControl<Widget>(*dialog, name);
     }
     QTabWidget* pages() { return control<QTabWidget>("PC_LoRa"); }
     RulesReviewPage* page() { return control<RulesReviewPage>("TS_LoRa_Review"); }

@@ -7,7 +7,11 @@
 #include "texts/TextTable.h"
 #include "widgets/AppContext.h"
 
+#include <QObject>
+#include <QString>
+#include <QWidget>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 
 namespace vaduvizu::test {
@@ -27,5 +31,13 @@ struct WindowSeams {
         return {state, texts, boxes, http, urls, rowBuffer, std::move(changeLanguage)};
     }
 };
+
+// The control named name in window, found by its name as every window test finds controls; a
+// control that is not there fails the test.
+template <typename Widget = QWidget> Widget* namedControl(const QObject& window, const char* name) {
+    auto* widget = window.findChild<Widget*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
 
 } // namespace vaduvizu::test
